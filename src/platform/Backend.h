@@ -1,0 +1,44 @@
+#pragma once
+// What a backend must provide: the only code that touches a real device.
+// Everything above it (video memory, drawing, console, key queue) is shared, so the
+// headless backend shows exactly what the window shows.
+#include <cstdint>
+#include <memory>
+
+#include "platform/VideoMemory.h"
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Show the video memory. Called whenever the program waits, and from polls.
+    virtual void present(const VideoMemory& video) = 0;
+    // The program polled the keyboard and the poll countdown ran out: move pending
+    // input into the key queue (pushKey) and return how many polls may pass before the
+    // next call.
+    virtual std::int64_t poll(const VideoMemory& video) = 0;
+    // The program waits for a key and none is queued: block until at least one key
+    // byte has been pushed.
+    virtual void waitForInput(const VideoMemory& video) = 0;
+    // Speaker: 0 is silence, otherwise the frequency in hertz (19 Hz or more).
+    virtual void setTone(int frequencyHz) = 0;
+    // Pass the given time, presenting and handling window events meanwhile.
+    virtual void delay(const VideoMemory& video, int milliseconds) = 0;
+    // The program is ending normally with the text screen shown (farewell).
+    virtual void finish(const VideoMemory& video) { (void)video; }
+};
+
+namespace platform {
+
+// Starts the machine on a backend: cleared text screen, empty key queue, silence.
+void start(std::unique_ptr<Backend> backend);
+// Stops the tone and releases the backend (safe to call when nothing was started).
+void stop();
+Backend& backend();
+VideoMemory& video();
+// Puts one key byte into the key queue (backends only).
+void pushKey(std::uint8_t byte);
+// Puts an extended key (0, scan code) into the key queue.
+void pushExtendedKey(std::uint8_t scanCode);
+
+}  // namespace platform

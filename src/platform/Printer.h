@@ -1,0 +1,20 @@
+#pragma once
+// The printer port. The destination comes from the ORVANE_PRINTER setting:
+//   unset or empty   no printer: never ready;
+//   "lp" or "lp:Q"   each print job goes to `lp -o raw` (queue Q), as one job;
+//   anything else    a file path; each job is appended to the file, whole.
+// A job's bytes are collected between beginJob and endJob and delivered at endJob, so
+// that one print is one job at the destination. A destination that fails ends the
+// program with the I/O error report.
+#include <cstdint>
+#include <string_view>
+
+namespace printer {
+
+bool ready();                           // the ready (not busy) bit of the port's status
+void beginJob();
+void writeCommand(std::string_view bytes);  // the command channel (the LPT1 device)
+void writeRasterByte(std::uint8_t byte);    // the raster channel (one byte per call)
+void endJob();
+
+}  // namespace printer

@@ -1,0 +1,43 @@
+#include "runtime/NumberText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::string padLeft(std::string text, int width) {
+    if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+}  // namespace
+
+std::string fixedText(long double value, int width, int decimals) {
+    if (std::isnan(value)) return padLeft("NaN", width);
+    if (std::isinf(value)) return padLeft(value > 0 ? "Inf" : "-Inf", width);
+    if (decimals < 0) decimals = 0;
+    char buffer[5000];
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
+    std::string text(buffer);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return padLeft(std::move(text), width);
+}
+
+std::string integerText(long long value, int width) {
+    return padLeft(std::to_string(value), width);
+}
+
+std::optional<long double> parseNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    int digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0 || i != text.size()) return std::nullopt;
+    std::string number(text.substr(start));
+    return std::strtold(number.c_str(), nullptr);
+}

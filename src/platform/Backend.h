@@ -11,6 +11,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
+    // The machine has been started on this backend (key queue empty, poll countdown 0).
+    virtual void started() {}
+
     // Show the video memory. Called whenever the program waits, and from polls.
     virtual void present(const VideoMemory& video) = 0;
     // The program polled the keyboard and the poll countdown ran out: move pending

@@ -1,0 +1,86 @@
+#include "platform/VideoMemory.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+#include "platform/Fonts.h"
+#include "runtime/Cp437.h"
+
+const std::array<std::uint32_t, 16> egaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void renderScreen(const VideoMemory& video, std::vector<std::uint32_t>& rgb) {
+    constexpr int W = VideoMemory::width, H = VideoMemory::height;
+    rgb.assign(W * H, 0);
+    if (video.graphicsMode) {
+        std::array<std::uint32_t, 16> palette = egaPalette;
+        palette[0] = egaPalette[video.backgroundColour & 15];
+        for (int i = 0; i < W * H; ++i) rgb[i] = palette[video.pixels[i] & 15];
+        return;
+    }
+    // Text mode: 80x25 cells of 8x16 pixels in the middle 400 rows.
+    constexpr int top = (H - VideoMemory::textRows * 16) / 2;
+    for (int row = 0; row < VideoMemory::textRows; ++row)
+        for (int col = 0; col < VideoMemory::textColumns; ++col) {
+            const std::uint16_t cell = video.cells[row * VideoMemory::textColumns + col];
+            const std::uint8_t ch = cell & 0xFF, attr = cell >> 8;
+            const std::uint32_t fg = egaPalette[attr & 15], bg = egaPalette[(attr >> 4) & 7];
+            const auto& glyph = fonts::glyph8x16(ch);
+            const bool cursorHere = video.cursorVisible && video.cursorRow == row + 1 && video.cursorColumn == col + 1;
+            for (int y = 0; y < 16; ++y) {
+                std::uint8_t bits = glyph[y];
+                if (cursorHere && y >= 14) bits = 0xFF;
+                std::uint32_t* out = &rgb[(top + row * 16 + y) * W + col * 8];
+                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
+            }
+        }
+}
+
+bool writeScreenPng(const VideoMemory& video, const char* path) {
+    std::vector<std::uint32_t> rgb;
+    renderScreen(video, rgb);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, VideoMemory::width, VideoMemory::height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(VideoMemory::width * 3);
+    for (int y = 0; y < VideoMemory::height; ++y) {
+        for (int x = 0; x < VideoMemory::width; ++x) {
+            const std::uint32_t c = rgb[y * VideoMemory::width + x];
+            row[3 * x] = static_cast<png_byte>(c >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(c >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(c);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+std::vector<std::uint8_t> textScreenUtf8(const VideoMemory& video) {
+    std::string out;
+    for (int row = 0; row < VideoMemory::textRows; ++row) {
+        std::string line;
+        for (int col = 0; col < VideoMemory::textColumns; ++col)
+            line += static_cast<char>(video.cells[row * VideoMemory::textColumns + col] & 0xFF);
+        std::string utf8 = cp437::toUtf8(line);
+        // A NUL cell shows as a blank.
+        for (char& c : utf8)
+            if (c == '\0') c = ' ';
+        out += utf8;
+        out += '\n';
+    }
+    return {out.begin(), out.end()};
+}

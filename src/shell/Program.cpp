@@ -1,0 +1,200 @@
+// Entry, start-up, main menu and farewell.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "calc/Screens.h"
+#include "calc/Settings.h"
+#include "output/DataFile.h"
+#include "platform/Backend.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "platform/Headless.h"
+#include "platform/sdl/SdlBackend.h"
+#include "runtime/Cp437.h"
+#include "runtime/ProgramExit.h"
+#include "shell/Shell.h"
+
+namespace {
+
+constexpr std::string_view kVersion = "0.54";
+
+bool menuKeyAccepted(char key) {
+    if (key == 13 || key == 27) return true;
+    return settings.english ? (key == 'a' || key == 's' || key == 'q') : (key == 's' || key == 'c' || key == 'v');
+}
+
+void runMainMenu() {
+    settings.mainMenuKey = 'j';
+    while (settings.mainMenuKey != 'q' && settings.mainMenuKey != 27 && settings.mainMenuKey != 'v') {
+        drawMainMenu();
+        do settings.mainMenuKey = static_cast<char>(crt::readKey());
+        while (!menuKeyAccepted(settings.mainMenuKey));
+        const char key = settings.mainMenuKey;
+        if (key == 13 || key == (settings.english ? 's' : 'c')) runCommandLoop();
+        else if (key == (settings.english ? 'a' : 's')) showAboutScreen();
+    }
+}
+
+void farewell() {
+    graph::closeGraph();
+    crt::delay(1000);
+    crt::textColor(15);
+    crt::textBackground(1);
+    explodeBox(18, 30, 2, 26, 0x1F);
+    crt::gotoXY(31, 18);
+    crt::write("Orvane V");
+    crt::write(kVersion);
+    crt::write(" (free tool)");
+    crt::gotoXY(31, 19);
+    crt::write(settings.english ? "Thanks for using Orvane!"_cp : "Obrigado por usar Orvane!"_cp);
+    crt::writeLn();
+    crt::writeLn();
+}
+
+void programBody(int argc, char** argv) {
+    settings.english = !(argc > 1 && std::string_view(argv[1]) == "p");
+    startGraphics();
+    applyStartupDefaults();
+    runMainMenu();
+    farewell();
+    platform::backend().finish(platform::video());
+}
+
+// The key script of a headless run, from ORVANE_KEYS or the file ORVANE_KEYS_FILE.
+bool readKeyScript(std::string& script) {
+    if (const char* file = std::getenv("ORVANE_KEYS_FILE"); file && *file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "orvane: cannot read the key script file %s\n", file);
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = text.str();
+        return true;
+    }
+    const char* keys = std::getenv("ORVANE_KEYS");
+    script = keys ? keys : "";
+    return true;
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+void startGraphics() {
+    if (graph::registerDriver() < 0) {
+        crt::writeLn("EGAVGA: Graphics hardware not detected");
+        std::fprintf(stderr, "EGAVGA: Graphics hardware not detected\n");
+        throw ProgramExit{1};
+    }
+    if (graph::registerFont() < 0) {
+        crt::writeLn("Triplex: Font file not found");
+        std::fprintf(stderr, "Triplex: Font file not found\n");
+        throw ProgramExit{1};
+    }
+    graph::detectGraph(settings.graphDriver, settings.graphMode);
+    graph::initGraph();
+    settings.maxX = static_cast<std::int16_t>(graph::getMaxX());
+    settings.maxY = static_cast<std::int16_t>(graph::getMaxY());
+    settings.plotLeft = static_cast<std::int16_t>(settings.maxX / 4 + 51);
+    settings.plotRight = static_cast<std::int16_t>(settings.maxX - 40);
+    settings.plotTop = static_cast<std::int16_t>(settings.maxY / 10);
+    settings.plotBottom = static_cast<std::int16_t>(settings.maxY - 50);
+}
+
+void drawMainMenu() {
+    graph::clearDevice();
+    graph::setViewPort(0, 0, settings.maxX, settings.maxY, true);
+    const int colour = graph::getColor();
+    graph::setColor(7);
+    graph::setLineStyle(graph::SolidLn, 0, graph::NormWidth);
+    graph::rectangle(0, 0, settings.maxX, settings.maxY);
+    graph::setColor(colour);
+    graph::setBkColor(8);
+    graph::setFillStyle(graph::SolidFill, 7);
+    graph::bar(0, 0, 800, 40);
+
+    graph::setColor(15);
+    graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 0);
+    graph::outTextXY(185, 0, "ORVANE  V");
+    graph::outTextXY(360, 0, kVersion);
+
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    const bool en = settings.english;
+    const std::string_view credits[4] = {
+        en ? "ORVANE: bifurcations, Lyapunov exponents and chaos in 1D maps"_cp
+           : "ORVANE: bifurcaçoes, expoentes de Lyapunov e caos em mapas 1D"_cp,
+        en ? "A teaching tool for discrete dynamical systems x(t+1) = f(x(t))"_cp
+           : "Uma ferramenta didática para sistemas dinâmicos x(t+1) = f(x(t))"_cp,
+        en ? "Free software: copy it and share it with your students"_cp
+           : "Programa livre: copie e compartilhe com seus alunos"_cp,
+        en ? "F1 on the calculation screen opens the on-line manual"_cp
+           : "F1 na tela de cálculos abre o manual"_cp,
+    };
+    for (int i = 0; i < 4; ++i) graph::outTextXY(10, settings.maxY - 50 + 10 * i, credits[i]);
+
+    graph::outTextXY(50, 50, en ? "Choose one:"_cp : "Escolha:"_cp);
+    struct Entry {
+        int y;
+        std::string_view hot, rest;
+        int restX;
+    };
+    const Entry english[3] = {{100, "A", "bout the program", 60}, {120, "S", "tart", 58}, {140, "Q", "uit to DOS", 60}};
+    const Entry portuguese[3] = {{100, "S", "obre o programa", 60},
+                                 {120, "C", "omeça"_cp, 59},
+                                 {140, "V", "olta para o DOS", 60}};
+    const Entry* entries = en ? english : portuguese;
+    for (int i = 0; i < 3; ++i) graph::outTextXY(50, entries[i].y, entries[i].hot);
+    graph::setColor(13);
+    for (int i = 0; i < 3; ++i) graph::outTextXY(entries[i].restX, entries[i].y, entries[i].rest);
+}
+
+int runProgram(int argc, char** argv) {
+    settings = Settings{};
+    try {
+        programBody(argc, argv);
+        return 0;
+    } catch (const ProgramExit& exit) {
+        closeDataFileQuietly();
+        crt::noSound();
+        return exit.code;
+    }
+}
+
+int orvaneMain(int argc, char** argv) {
+    const std::string video = environment("ORVANE_VIDEO");
+    if (video == "headless") {
+        headless::Options options;
+        if (!readKeyScript(options.script)) return headless::exitUsage;
+        const headless::ParsedScript parsed = headless::parseScript(options.script);
+        if (!parsed.error.empty()) {
+            std::fprintf(stderr, "orvane: bad key script: %s\n", parsed.error.c_str());
+            return headless::exitUsage;
+        }
+        options.toneLogPath = environment("ORVANE_TONES");
+        options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
+        options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");
+        platform::start(headless::makeBackend(options));
+    } else if (video.empty() || video == "sdl") {
+        std::string error;
+        std::unique_ptr<Backend> window = sdl::makeBackend(error);
+        if (!window) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        platform::start(std::move(window));
+    } else {
+        std::fprintf(stderr, "orvane: ORVANE_VIDEO must be \"headless\" or \"sdl\", not \"%s\"\n", video.c_str());
+        return headless::exitUsage;
+    }
+    const int code = runProgram(argc, argv);
+    platform::stop();
+    return code;
+}

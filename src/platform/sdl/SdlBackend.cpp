@@ -1,0 +1,506 @@
+// The SDL2 backend: the user's window, keyboard and speaker.
+//
+// Does: a resizable window titled "ORVANE" that shows the video memory at 640x480,
+// scaled by whole factors to fit (black borders around it), with Alt+Enter toggling
+// desktop full screen; keys turned into DOS key bytes in one place (translateKey);
+// the speaker as a square wave through SDL audio; PrtSc saving the screen as
+// orvane-screen-NNN.png in the current directory, never overwriting a file and never
+// seen by the program; closing the window ends the program at once with exit code 0
+// (a ProgramExit unwinds to the entry point). The device is looked at about once a
+// millisecond of wall time however often the program polls, and the window is
+// presented whenever the program waits and at most every 16 ms while it computes.
+//
+// Does not: draw anything itself (renderScreen turns the video memory into pixels),
+// keep a key queue (platform::pushKey does), use the mouse, or fail for want of
+// sound: with no audio device the program runs silent. A window that cannot be opened
+// (no display, or SDL's offscreen and dummy drivers unless asked for by name) makes
+// makeBackend return nullptr with a one-line reason.
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/KeyCodes.h"
+#include "runtime/Cp437.h"
+#include "runtime/ProgramExit.h"
+
+namespace sdl {
+namespace {
+
+constexpr int sampleRateHz = 44100;
+constexpr std::int16_t toneAmplitude = 6000;  // of 32767: audible, not harsh
+constexpr std::uint64_t presentIntervalUs = 16000;
+constexpr std::uint64_t deviceIntervalUs = 1000;
+constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
+constexpr std::uint32_t finishDelayMs = 1500;
+
+struct SdlState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool sdlStarted = false;
+    bool shown = false;       // the window is created hidden and shown at the first present
+    bool fullScreen = false;
+
+    // What the window shows: the pixels, and the video memory they were made from,
+    // so that an unchanged screen is not converted and uploaded again.
+    std::vector<std::uint32_t> rgb;
+    VideoMemory lastVideo{};
+    bool textureValid = false;
+
+    // Device polling: the clock is read once per poll countdown, the countdown
+    // adapted so that this happens about once a millisecond.
+    std::int64_t pollCountdown = 4096;
+    std::uint64_t lastPollUs = 0;    // when poll() was last called
+    std::uint64_t lastDeviceUs = 0;  // when events were last pumped
+    std::uint64_t lastPresentUs = 0;
+
+    // A key-down that was already turned into a key (or used by the window) may be
+    // followed by a text event for the same press (Alt+X gives "x"): that one is
+    // dropped. The next key-down clears the flag.
+    bool dropText = false;
+
+    // Speaker: the audio callback reads the frequency; phase belongs to the callback.
+    SDL_AudioDeviceID audio = 0;
+    int audioRateHz = sampleRateHz;
+    std::atomic<int> toneHz{0};
+    double phase = 0;  // 0..1 within one period
+};
+
+std::uint64_t nowUs() {
+    static const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    std::uint64_t counter = SDL_GetPerformanceCounter();
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
+}
+
+// ---- Speaker ---------------------------------------------------------------------
+
+void fillAudio(void* userData, Uint8* stream, int length) {
+    auto& state = *static_cast<SdlState*>(userData);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    int count = length / static_cast<int>(sizeof(std::int16_t));
+    int hz = state.toneHz.load(std::memory_order_relaxed);
+    // A tone the sample rate cannot carry would only alias; it is inaudible anyway.
+    if (hz <= 0 || hz * 2 >= state.audioRateHz) {
+        std::fill(samples, samples + count, std::int16_t{0});
+        return;
+    }
+    double step = static_cast<double>(hz) / state.audioRateHz;
+    double phase = state.phase;
+    for (int i = 0; i < count; ++i) {
+        samples[i] = phase < 0.5 ? toneAmplitude : static_cast<std::int16_t>(-toneAmplitude);
+        phase += step;
+        if (phase >= 1) phase -= 1;
+    }
+    state.phase = phase;
+}
+
+void openAudio(SdlState& state) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "orvane: no sound (%s); running silent\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = sampleRateHz;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;  // about 12 ms: a 100 ms beep starts and ends on time
+    want.callback = fillAudio;
+    want.userdata = &state;
+    state.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (state.audio == 0) {
+        std::fprintf(stderr, "orvane: no sound (%s); running silent\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    state.audioRateHz = have.freq;
+    SDL_PauseAudioDevice(state.audio, 0);
+}
+
+// ---- Window ----------------------------------------------------------------------
+
+// Copies the current texture to the window (after an upload, or when the window
+// was uncovered or resized).
+void showTexture(SdlState& state) {
+    SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(state.renderer);
+    SDL_RenderCopy(state.renderer, state.texture, nullptr, nullptr);
+    SDL_RenderPresent(state.renderer);
+}
+
+bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
+    if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
+        a.cursorVisible != b.cursorVisible || a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
+        return false;
+    if (a.graphicsMode) return std::memcmp(a.pixels.data(), b.pixels.data(), sizeof a.pixels) == 0;
+    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
+
+void presentVideo(SdlState& state, const VideoMemory& video) {
+    state.lastPresentUs = nowUs();
+    if (!state.textureValid || !sameScreen(video, state.lastVideo)) {
+        renderScreen(video, state.rgb);
+        SDL_UpdateTexture(state.texture, nullptr, state.rgb.data(), VideoMemory::width * 4);
+        state.lastVideo = video;
+        state.textureValid = true;
+    } else if (state.shown) {
+        return;  // nothing changed since the window last showed it
+    }
+    showTexture(state);
+    if (!state.shown) {
+        SDL_ShowWindow(state.window);
+        state.shown = true;
+        showTexture(state);
+    }
+}
+
+void toggleFullScreen(SdlState& state) {
+    state.fullScreen = !state.fullScreen;
+    SDL_SetWindowFullscreen(state.window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(state.fullScreen ? SDL_DISABLE : SDL_ENABLE);
+    if (state.textureValid) showTexture(state);
+}
+
+// PrtSc: the screen as shown, in the current directory, under the number after the
+// highest orvane-screen-NNN.png there; the file is created exclusively, so that an
+// existing file is never overwritten.
+void saveScreenshot(const SdlState& state) {
+    if (!state.textureValid) return;
+    int next = 1;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+        std::string name = entry.path().filename().string();
+        constexpr std::string_view prefix = "orvane-screen-", suffix = ".png";
+        if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        next = std::max(next, std::atoi(digits.c_str()) + 1);
+    }
+    for (int attempt = 0; attempt < 1000; ++attempt, ++next) {
+        char name[40];
+        std::snprintf(name, sizeof name, "orvane-screen-%03d.png", next);
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            std::fprintf(stderr, "orvane: screen not saved: %s: %s\n", name, std::strerror(errno));
+            return;
+        }
+        ::close(fd);
+        if (writeScreenPng(state.lastVideo, name)) {
+            std::fprintf(stderr, "orvane: screen saved as %s\n", name);
+        } else {
+            std::fprintf(stderr, "orvane: screen not saved: %s cannot be written\n", name);
+            ::unlink(name);
+        }
+        return;
+    }
+}
+
+// ---- Keys ------------------------------------------------------------------------
+
+// The one place where SDL keys become DOS key bytes. Returns true when it queued a
+// key. Plain characters come from text events (what the keyboard layout types);
+// everything else from key-down events.
+bool translateKey(SdlState& state, const SDL_Event& event) {
+    if (event.type == SDL_TEXTINPUT) {
+        if (state.dropText) return false;
+        bool pushed = false;
+        const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
+        for (std::size_t i = 0; text[i];) {
+            char32_t c = text[i];
+            int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
+            if (extra) c &= 0x3F >> extra;
+            ++i;
+            for (int k = 0; k < extra && text[i]; ++k, ++i) c = (c << 6) | (text[i] & 0x3F);
+            if (c >= 32 && c < 127) {
+                platform::pushKey(static_cast<std::uint8_t>(c));
+                pushed = true;
+            } else if (c >= 0xA0 && c <= 0xFF) {  // Latin-1 letters as a DOS keyboard gives them
+                int byte = cp437::fromCodePoint(c);
+                if (byte >= 0x80) {
+                    platform::pushKey(static_cast<std::uint8_t>(byte));
+                    pushed = true;
+                }
+            }
+        }
+        return pushed;
+    }
+    if (event.type != SDL_KEYDOWN) return false;
+
+    const SDL_Keysym& keysym = event.key.keysym;
+    const SDL_Keycode sym = keysym.sym;
+    const Uint16 mod = keysym.mod;
+    // AltGr (reported with the mode modifier) types characters; it is not Alt.
+    const bool alt = (mod & KMOD_LALT) || ((mod & KMOD_RALT) && !(mod & KMOD_MODE));
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const bool shift = (mod & KMOD_SHIFT) != 0;
+    state.dropText = false;
+
+    auto plain = [&](std::uint8_t byte) {
+        platform::pushKey(byte);
+        state.dropText = true;
+        return true;
+    };
+    auto extended = [&](std::uint8_t scanCode) {
+        platform::pushExtendedKey(scanCode);
+        state.dropText = true;
+        return true;
+    };
+
+    // Function keys: plain, Shift, Ctrl and Alt each have their own run of codes.
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) {
+        auto n = static_cast<std::uint8_t>(sym - SDLK_F1);
+        if (alt) return extended(key::AltF1 + n);
+        if (ctrl) return extended(key::CtrlF1 + n);
+        if (shift) return extended(key::ShiftF1 + n);
+        return extended(key::F1 + n);
+    }
+    if (sym == SDLK_F11 || sym == SDLK_F12) {
+        auto n = static_cast<std::uint8_t>(sym - SDLK_F11);
+        if (alt) return extended(139 + n);
+        if (ctrl) return extended(137 + n);
+        if (shift) return extended(135 + n);
+        return extended(key::F11 + n);
+    }
+
+    // The cursor block, and the keypad when NumLock is off (or Shift inverts it).
+    const bool keypadMoves = !(mod & KMOD_NUM) || shift;
+    struct Move {
+        SDL_Keycode sym, keypadSym;
+        std::uint8_t plain, ctrl, alt;
+    };
+    static constexpr Move moves[] = {
+        {SDLK_HOME, SDLK_KP_7, key::Home, key::CtrlHome, 151},
+        {SDLK_UP, SDLK_KP_8, key::Up, 141, 152},
+        {SDLK_PAGEUP, SDLK_KP_9, key::PgUp, key::CtrlPgUp, 153},
+        {SDLK_LEFT, SDLK_KP_4, key::Left, key::CtrlLeft, 155},
+        {SDLK_RIGHT, SDLK_KP_6, key::Right, key::CtrlRight, 157},
+        {SDLK_END, SDLK_KP_1, key::End, key::CtrlEnd, 159},
+        {SDLK_DOWN, SDLK_KP_2, key::Down, 145, 160},
+        {SDLK_PAGEDOWN, SDLK_KP_3, key::PgDn, key::CtrlPgDn, 161},
+        {SDLK_INSERT, SDLK_KP_0, key::Insert, 146, 162},
+        {SDLK_DELETE, SDLK_KP_PERIOD, key::Delete, 147, 163},
+    };
+    for (const Move& move : moves) {
+        if (sym == move.sym || (sym == move.keypadSym && keypadMoves))
+            return extended(alt ? move.alt : ctrl ? move.ctrl : move.plain);
+    }
+
+    switch (sym) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return plain(key::Enter);
+        case SDLK_ESCAPE: return plain(key::Esc);
+        case SDLK_BACKSPACE: return plain(key::Backspace);
+        case SDLK_TAB: return shift ? extended(15) : plain(key::Tab);
+        default: break;
+    }
+
+    if (alt) {
+        state.dropText = true;  // whatever Alt+key types is not a character
+        if (sym >= SDLK_a && sym <= SDLK_z) return extended(key::letterScanCode(static_cast<char>(sym)));
+        if (sym >= SDLK_1 && sym <= SDLK_9) return extended(static_cast<std::uint8_t>(key::AltDigit1 + (sym - SDLK_1)));
+        if (sym == SDLK_0) return extended(key::AltDigit1 + 9);
+        if (sym == SDLK_MINUS) return extended(130);
+        if (sym == SDLK_EQUALS) return extended(131);
+        return false;
+    }
+    if (ctrl) {
+        state.dropText = true;
+        if (sym >= SDLK_a && sym <= SDLK_z) return plain(static_cast<std::uint8_t>(sym - SDLK_a + 1));
+        return false;
+    }
+    return false;  // a character: its text event follows
+}
+
+// Handles one event: window events, the window's own keys, and keys for the program.
+// Returns true when a key was queued. Closing the window ends the program.
+bool handleEvent(SdlState& state, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: throw ProgramExit{0};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                if (state.textureValid) showTexture(state);
+            return false;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: state.textureValid = false; return false;
+        case SDL_KEYDOWN: {
+            const SDL_Keysym& keysym = event.key.keysym;
+            if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+                state.dropText = true;
+                if (!event.key.repeat) saveScreenshot(state);
+                return false;
+            }
+            if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+                state.dropText = true;
+                if (!event.key.repeat) toggleFullScreen(state);
+                return false;
+            }
+            return translateKey(state, event);
+        }
+        case SDL_TEXTINPUT: return translateKey(state, event);
+        default: return false;
+    }
+}
+
+// Handles every pending event; true when a key was queued.
+bool pumpEvents(SdlState& state) {
+    bool pushed = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) pushed |= handleEvent(state, event);
+    state.lastDeviceUs = nowUs();
+    return pushed;
+}
+
+// Waits for events until the deadline (or forever when untilUs is 0); returns early
+// when stopAtKey is set and a key was queued.
+bool waitEvents(SdlState& state, std::uint64_t untilUs, bool stopAtKey) {
+    bool pushed = false;
+    for (;;) {
+        int timeoutMs = 100;
+        if (untilUs) {
+            std::uint64_t now = nowUs();
+            if (now >= untilUs) break;
+            timeoutMs = static_cast<int>(std::min<std::uint64_t>((untilUs - now + 999) / 1000, 100));
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeoutMs)) {
+            pushed |= handleEvent(state, event);
+            pushed |= pumpEvents(state);  // the text event that belongs to a key-down
+        }
+        if (pushed && stopAtKey) break;
+    }
+    state.lastDeviceUs = state.lastPollUs = nowUs();
+    return pushed;
+}
+
+class SdlBackend final : public Backend {
+public:
+    SdlState state;
+
+    ~SdlBackend() override {
+        if (state.audio) SDL_CloseAudioDevice(state.audio);
+        if (state.texture) SDL_DestroyTexture(state.texture);
+        if (state.renderer) SDL_DestroyRenderer(state.renderer);
+        if (state.window) SDL_DestroyWindow(state.window);
+        if (state.sdlStarted) SDL_Quit();
+    }
+
+    void present(const VideoMemory& video) override { presentVideo(state, video); }
+
+    std::int64_t poll(const VideoMemory& video) override {
+        std::uint64_t now = nowUs();
+        // Aim the countdown at one device look per millisecond.
+        std::uint64_t sinceLastPoll = now - state.lastPollUs;
+        if (sinceLastPoll > 2 * deviceIntervalUs)
+            state.pollCountdown = std::max(minPollCountdown, state.pollCountdown / 2);
+        else if (sinceLastPoll < deviceIntervalUs / 2)
+            state.pollCountdown = std::min(maxPollCountdown, state.pollCountdown * 2);
+        state.lastPollUs = now;
+        if (now - state.lastDeviceUs >= deviceIntervalUs) {
+            pumpEvents(state);
+            if (now - state.lastPresentUs >= presentIntervalUs) presentVideo(state, video);
+        }
+        return state.pollCountdown;
+    }
+
+    void waitForInput(const VideoMemory& video) override {
+        presentVideo(state, video);
+        if (pumpEvents(state)) return;
+        waitEvents(state, 0, true);
+    }
+
+    void setTone(int frequencyHz) override {
+        state.toneHz.store(frequencyHz > 0 ? frequencyHz : 0, std::memory_order_relaxed);
+    }
+
+    void delay(const VideoMemory& video, int milliseconds) override {
+        std::uint64_t until = nowUs() + static_cast<std::uint64_t>(std::max(milliseconds, 0)) * 1000;
+        presentVideo(state, video);
+        waitEvents(state, until, false);
+    }
+
+    void finish(const VideoMemory& video) override {
+        presentVideo(state, video);
+        std::uint64_t until = nowUs() + finishDelayMs * 1000;
+        SDL_Event event;
+        while (nowUs() < until) {
+            int timeoutMs = static_cast<int>(std::min<std::uint64_t>((until - nowUs() + 999) / 1000, 100));
+            if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
+            if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) break;
+            if (event.type == SDL_WINDOWEVENT && state.textureValid) showTexture(state);
+        }
+        state.toneHz.store(0);
+    }
+};
+
+// True when SDL settled on a driver that shows nothing (it picks "offscreen" by itself
+// when there is no display) and the user did not ask for it.
+bool invisibleDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return true;
+    std::string_view name = driver;
+    if (name != "offscreen" && name != "dummy") return false;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return !(wanted && std::string_view(wanted).find(name) != std::string_view::npos);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeBackend(std::string& error) {
+    const std::string advice =
+        "; run headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+    auto backend = std::make_unique<SdlBackend>();
+    SdlState& state = backend->state;
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("orvane: cannot open a window: ") + SDL_GetError() + advice;
+        return nullptr;
+    }
+    state.sdlStarted = true;
+    if (invisibleDriver()) {
+        error = "orvane: cannot open a window: no display found (DISPLAY or WAYLAND_DISPLAY unset)" + advice;
+        return nullptr;
+    }
+
+    // The largest whole multiple of 640x480 that fits the desktop, title bar included.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min(usable.w / VideoMemory::width, (usable.h - 48) / VideoMemory::height));
+    state.window = SDL_CreateWindow("ORVANE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    VideoMemory::width * scale, VideoMemory::height * scale,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (state.window) state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    if (state.renderer)
+        state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                          VideoMemory::width, VideoMemory::height);
+    if (!state.texture) {
+        error = std::string("orvane: cannot open a window: ") + SDL_GetError() + advice;
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(state.window, VideoMemory::width, VideoMemory::height);
+    SDL_RenderSetLogicalSize(state.renderer, VideoMemory::width, VideoMemory::height);
+    SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);
+    state.rgb.resize(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height);
+    SDL_StartTextInput();
+
+    openAudio(state);
+    state.lastPollUs = state.lastDeviceUs = nowUs();
+    return backend;
+}
+
+}  // namespace sdl

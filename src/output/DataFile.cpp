@@ -1,0 +1,128 @@
+#include "output/DataFile.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "calc/Settings.h"
+#include "platform/Files.h"
+#include "runtime/Cp437.h"
+#include "runtime/NumberText.h"
+#include "runtime/ProgramExit.h"
+
+namespace {
+
+files::OutputFile dataFile;
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr int fileNotOpen = 103;  // the I/O error of writing to a file that is not open
+
+// A data file counts when it is an ordinary, visible file whose extension is "dsf" in
+// any letter case.
+bool countsAsDataFile(const files::DirectoryEntry& entry) {
+    const std::string& name = entry.name;
+    if (!entry.ordinaryFile || entry.hidden || name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return extension == ".dsf";
+}
+
+std::string numberedName(long number) { return "chaos" + std::to_string(number) + ".dsf"; }
+
+bool nameTaken(const std::vector<files::DirectoryEntry>& entries, const std::string& name) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const files::DirectoryEntry& entry) { return entry.name == name; });
+}
+
+// The first number to try: one more than the data files present.
+long firstNumber(const std::vector<files::DirectoryEntry>& entries) {
+    return 1 + static_cast<long>(std::count_if(entries.begin(), entries.end(), countsAsDataFile));
+}
+
+void writeLine(std::string_view text) {
+    if (!dataFile.isOpen()) fatalIoError(fileNotOpen, "writing the data file");
+    std::string line(text);
+    line += lineEnd;
+    dataFile.write(line);
+}
+
+struct HeaderTexts {
+    char mode;
+    std::string_view englishTitle, portugueseTitle;
+    int indent;  // blanks before the labels of the alpha and x(0) lines
+    std::string_view englishHeadings, portugueseHeadings;
+};
+
+constexpr HeaderTexts headers[] = {
+    {PlotMode::bifurcation, "# Bifurcation diagram: "_cp, "# Diagrama de Bifurcaçao: "_cp, 20,
+     "# parameter     x*"_cp, "# Parâmetro     x*"_cp},
+    {PlotMode::lyapunov, "# Lyapunov Exponent: "_cp, "# Expoente de Lyapunov: "_cp, 18,
+     "# parameter    Exponent"_cp, "# Parâmetro    Expoente"_cp},
+    {PlotMode::timeEvolution, "# Time Evolution: "_cp, "# Evoluçao Temporal: "_cp, 15,
+     "#   t    x(t)"_cp, "#   t    x(t)"_cp},
+    {PlotMode::firstReturn, "# First Return: "_cp, "# Primeiro Retorno: "_cp, 12,
+     "#   t    x(t)     x(t-1)"_cp, "#   t    x(t)     x(t-1)"_cp},
+};
+
+}  // namespace
+
+// The name of the next data file: "chaos" + N + ".dsf" with N one more than the number
+// of data files present, moved on past any name already in use so that nothing is
+// overwritten.
+std::string nextDataFileName() {
+    const std::vector<files::DirectoryEntry> entries = files::listCurrentDirectory();
+    long number = firstNumber(entries);
+    while (nameTaken(entries, numberedName(number))) ++number;
+    return numberedName(number);
+}
+
+void openDataFile() {
+    if (dataFile.isOpen()) dataFile.close();
+    const std::vector<files::DirectoryEntry> entries = files::listCurrentDirectory();
+    for (long number = firstNumber(entries);; ++number) {
+        const std::string name = numberedName(number);
+        if (nameTaken(entries, name)) continue;
+        if (dataFile.createNew(name)) {  // false only when the name appeared meanwhile
+            settings.dataFileName = name;
+            return;
+        }
+    }
+}
+
+void writeDataHeader() {
+    writeLine("# Orvane V0.54 QMT");
+    for (const HeaderTexts& texts : headers) {
+        if (texts.mode != settings.plotMode) continue;
+        const bool english = settings.english;
+        const std::string indent(texts.indent, ' ');
+        writeLine(std::string(english ? texts.englishTitle : texts.portugueseTitle) + settings.mapName);
+        writeLine("#" + indent + std::string("α ="_cp) + fixedText(settings.alpha, 8, 3));
+        writeLine("#" + indent + "x(0) =" + fixedText(settings.x0, 8, 3));
+        writeLine("#");
+        writeLine("#");
+        writeLine(english ? texts.englishHeadings : texts.portugueseHeadings);
+    }
+}
+
+void writeBifurcationLine(long double parameter, long double x) {
+    writeLine(fixedText(parameter, 10, 5) + fixedText(x, 12, 4));
+}
+
+void writeLyapunovLine(long double parameter, long double exponent) {
+    writeLine(fixedText(parameter, 10, 5) + fixedText(exponent, 12, 4));
+}
+
+void writeTimeEvolutionLine(long t, long double x) { writeLine(integerText(t, 5) + fixedText(x, 12, 7)); }
+
+void writeFirstReturnLine(long t, long double x, long double previous) {
+    writeLine(integerText(t, 5) + fixedText(x, 12, 7) + fixedText(previous, 12, 7));
+}
+
+void closeDataFile() {
+    if (dataFile.isOpen()) dataFile.close();
+}
+
+void closeDataFileQuietly() {
+    if (dataFile.isOpen()) dataFile.closeQuietly();
+}

@@ -1,0 +1,124 @@
+#include "plot/PlotFrame.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "calc/Settings.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "runtime/NumberText.h"
+#include "runtime/SixByteReal.h"
+
+namespace {
+
+// Screen coordinates are held within +-heldLimit: far enough outside the 640x480
+// screen that a line towards such a point leaves the screen in the right direction,
+// and never wrapped back into it as a 16-bit value would be.
+constexpr long heldLimit = 32000;
+
+// The pixel at `edge` + Trunc(offset), held in range. An offset without a value (NaN,
+// from an unusable window) lands on the edge itself.
+std::int16_t heldPixel(int edge, long double offset) {
+    if (std::isnan(offset)) offset = 0.0L;
+    if (offset > heldLimit) offset = heldLimit;
+    if (offset < -heldLimit) offset = -heldLimit;
+    long sum = edge + static_cast<long>(offset);  // truncation toward zero
+    if (sum > heldLimit) sum = heldLimit;
+    if (sum < -heldLimit) sum = -heldLimit;
+    return static_cast<std::int16_t>(sum);
+}
+
+// The ratio of the window's 16-bit pixel extent or of a world offset to a world
+// extent; a window of zero extent maps everything onto its starting edge.
+long double ratioOrZero(long double numerator, long double denominator) {
+    return denominator == 0.0L ? 0.0L : numerator / denominator;
+}
+
+std::int16_t difference16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
+
+}  // namespace
+
+// World to pixel: worldXMin at plotLeft, worldXMax at plotRight, worldYMax at plotTop
+// and worldYMin at plotBottom; truncated toward zero. A NaN coordinate counts as
+// minus infinity (left of, or below, the window).
+void worldToScreen(double wx, double wy) {
+    const long double x = std::isnan(wx) ? -HUGE_VALL : static_cast<long double>(wx);
+    const long double y = std::isnan(wy) ? -HUGE_VALL : static_cast<long double>(wy);
+    const long double xMin = settings.worldXMin, xMax = settings.worldXMax;
+    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const std::int16_t width = difference16(settings.plotRight, settings.plotLeft);
+    const std::int16_t height = difference16(settings.plotBottom, settings.plotTop);
+
+    settings.screenX = heldPixel(settings.plotLeft, ratioOrZero((x - xMin) * width, xMax - xMin));
+    settings.screenY = heldPixel(settings.plotTop, height * ratioOrZero(y - yMax, yMin - yMax));
+}
+
+// One pixel through the absolute write-dot: no viewport, no clipping to it, no change
+// to the current colour or position.
+void plotPoint(double wx, double wy, int colour) {
+    worldToScreen(wx, wy);
+    graph::writeDotAbsolute(settings.screenX, settings.screenY, colour);
+}
+
+void drawAxes() {
+    const int oldColour = graph::getColor();
+    const int oldBackground = graph::getBkColor();
+    graph::setColor(graph::LightGray);
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    graph::setLineStyle(graph::SolidLn, 0, graph::NormWidth);
+
+    const std::int16_t left = settings.plotLeft, right = settings.plotRight;
+    const std::int16_t top = settings.plotTop, bottom = settings.plotBottom;
+    const long double xMin = settings.worldXMin, xMax = settings.worldXMax;
+    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+
+    graph::line(left, top, left, bottom);
+
+    // The horizontal axis: along the bottom when the window lies above 0, along the top
+    // when it lies below 0, else on the row of the value 0 (the top edge for a window
+    // of zero height, as worldToScreen maps it).
+    if (yMin > 0.0L)
+        settings.screenY = bottom;
+    else if (yMax < 0.0L)
+        settings.screenY = top;
+    else
+        settings.screenY =
+            heldPixel(top, difference16(bottom, top) * std::fabs(ratioOrZero(yMax, yMin - yMax)));
+    const int row = settings.screenY;
+    graph::line(left, row, right, row);
+
+    const SixByteReal xStep = (xMax - xMin) / 5.0L;
+    const SixByteReal yStep = (yMax - yMin) / 5.0L;
+    auto decimalsFor = [](long double extent) {
+        extent = std::fabs(extent);
+        return extent < 1.0L ? 3 : extent < 10.0L ? 1 : 0;
+    };
+    const int xDecimals = decimalsFor(xMax - xMin);
+    const int yDecimals = decimalsFor(yMax - yMin);
+
+    const std::int16_t xSpacing = difference16(right, left) / 5;
+    const std::int16_t ySpacing = difference16(bottom, top) / 5;
+    const int xLabelTop = yMax < 0.0L ? row - 11 : row + 3;
+    const int yLabelLeft = (yMin < 0.0L || yMax < 0.0L) ? left - 47 : left - 40;
+
+    graph::setColor(graph::White);
+    for (int i = 0; i <= 5; ++i) {
+        const SixByteReal xValue = xMin + i * static_cast<long double>(xStep);
+        const std::int16_t xLeft = static_cast<std::int16_t>(left + i * xSpacing - 20);
+        graph::outTextXY(xLeft, xLabelTop, fixedText(xValue, 4, xDecimals));
+
+        const SixByteReal yValue = yMin + i * static_cast<long double>(yStep);
+        const std::int16_t yTop = static_cast<std::int16_t>(bottom - i * ySpacing - 5);
+        graph::outTextXY(yLabelLeft, yTop, fixedText(yValue, 4, yDecimals));
+    }
+
+    graph::setBkColor(oldBackground);
+    graph::setColor(oldColour);
+}
+
+// A tone of |frequency| Hz for the given milliseconds (none for a negative length).
+void beep(int frequencyHz, int durationMs) {
+    crt::sound(std::abs(frequencyHz));
+    crt::delay(durationMs > 0 ? durationMs : 0);
+    crt::noSound();
+}

@@ -1,0 +1,176 @@
+// The defaults screen: the transient, the number of points, the parameter range and
+// step of the sweeps, the final time and the cycle mode. Its texts are English in both
+// languages. The first level offers Menu and Change; Change opens the second level,
+// where edits are held as pending values until m stores them.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "calc/Panels.h"
+#include "calc/Screens.h"
+#include "calc/Settings.h"
+#include "calc/TypedNumber.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "platform/KeyCodes.h"
+#include "runtime/NumberText.h"
+#include "runtime/SixByteReal.h"
+
+namespace {
+
+constexpr int valueX = 240;
+
+enum Line { transientLine, pointsLine, initialLine, finalLine, stepLine, finalTimeLine, lineCount };
+
+struct LineLayout {
+    char key;
+    int y;
+    bool integer;
+};
+constexpr LineLayout layout[lineCount] = {
+    {'t', 90, true}, {'n', 110, true}, {'i', 130, false}, {'p', 150, false}, {'s', 170, false}, {'f', 250, true},
+};
+
+// A line being edited: the value it will store and the text standing in its value column.
+struct Pending {
+    bool edited = false;
+    std::int16_t integer = 0;
+    SixByteReal real;
+    std::string shown;
+};
+
+std::string valueText(Line line) {
+    switch (line) {
+        case transientLine: return integerText(settings.transient);
+        case pointsLine: return integerText(settings.pointsToPlot);
+        case initialLine: return fixedText(settings.initialParameter, 5, 3);
+        case finalLine: return fixedText(settings.finalParameter, 5, 3);
+        case stepLine: return fixedText(settings.parameterStep, 7, 5);
+        case finalTimeLine: return integerText(settings.finalTime);
+        default: return {};
+    }
+}
+
+// A typed count, truncated toward zero and held inside the 16-bit signed range.
+std::int16_t toInt16(long double value) {
+    if (value >= 32767.0L) return 32767;
+    if (value <= -32768.0L) return -32768;
+    return static_cast<std::int16_t>(value);
+}
+
+// A typed parameter, held inside the range of the six-byte format.
+SixByteReal toSixByteReal(long double value) {
+    const long double largest = SixByteReal::largest();
+    return SixByteReal(std::clamp(value, -largest, largest));
+}
+
+void text(int x, int y, std::string_view s) { graph::outTextXY(x, y, s); }
+
+void drawScreen(Pending (&pending)[lineCount]) {
+    setFullViewport();
+    graph::clearViewPort();
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    graph::setColor(graph::Yellow);
+    text(290, 20, "DEFAULTS");
+    graph::setColor(graph::White);
+    text(10, 60, "The currents defaults for BIFURCATION DIAGRAMS/LYAPUNOV are:");
+    text(10, 90, "Transient: ");
+    text(10, 110, "Number of points to plot: ");
+    text(10, 130, "Initial parameter: ");
+    text(10, 150, "Final Parameter: ");
+    text(10, 170, "Parameter Step: ");
+    text(10, 220, "The currents defaults for TIME EVOLUTION/FIRST RETURN are:");
+    text(10, 250, "Final time: ");
+    text(10, 270, "Cycle:                         Finite");
+    if (settings.infiniteCycle) text(valueX, 270, "In");
+    for (int line = 0; line < lineCount; ++line) {
+        pending[line].shown = valueText(static_cast<Line>(line));
+        text(valueX, layout[line].y, pending[line].shown);
+    }
+    graph::setColor(graph::LightMagenta);
+    text(10, 400, "M");
+    text(10, 420, "C");
+    graph::setColor(graph::White);
+    text(20, 400, "enu");
+    text(20, 420, "hange");
+}
+
+void drawSecondLevelMenu() {
+    graph::setColor(graph::White);
+    text(10, 420, "C");
+    text(20, 360, "riginal");
+    text(20, 380, "ancel");
+    graph::setColor(graph::Yellow);
+    text(10, 360, "O");
+    text(10, 380, "C");
+    text(10, 400, "M");
+    text(10, 90, "T");
+    text(10, 110, "N");
+    text(10, 130, "I");
+    text(58, 150, "P");
+    text(90, 170, "S");
+    text(10, 250, "F");
+    text(18, 270, "y");
+}
+
+void editLine(Pending& pending, const LineLayout& line) {
+    graph::setColor(graph::Black);
+    text(valueX, line.y, pending.shown);
+    graph::setColor(graph::White);
+    const TypedNumber typed = typeNumber(valueX, line.y);
+    pending.shown = typed.text;
+    pending.edited = true;
+    if (line.integer) pending.integer = toInt16(typed.value);
+    else pending.real = toSixByteReal(typed.value);
+}
+
+void storePending(const Pending (&pending)[lineCount]) {
+    if (pending[transientLine].edited) settings.transient = pending[transientLine].integer;
+    if (pending[pointsLine].edited) settings.pointsToPlot = pending[pointsLine].integer;
+    if (pending[initialLine].edited) settings.initialParameter = pending[initialLine].real;
+    if (pending[finalLine].edited) settings.finalParameter = pending[finalLine].real;
+    if (pending[stepLine].edited) settings.parameterStep = pending[stepLine].real;
+    if (pending[finalTimeLine].edited) settings.finalTime = pending[finalTimeLine].integer;
+}
+
+void toggleCycle() {
+    if (settings.saveData) settings.saveData = false;
+    settings.infiniteCycle = !settings.infiniteCycle;
+    graph::setColor(settings.infiniteCycle ? graph::White : graph::Black);
+    text(valueX, 270, "In");
+}
+
+// The second level: returns when m, c, Esc or o ends the screen.
+void changeDefaults(Pending (&pending)[lineCount]) {
+    drawSecondLevelMenu();
+    for (;;) {
+        const char key = static_cast<char>(crt::readKey());
+        for (int line = 0; line < lineCount; ++line)
+            if (key == layout[line].key) editLine(pending[line], layout[line]);
+        switch (key) {
+            case 'y': toggleCycle(); break;
+            case 'm': storePending(pending); return;
+            case 'c':
+            case static_cast<char>(key::Esc): return;
+            case 'o': applyStartupDefaults(); return;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+void showDefaultsScreen() {
+    Pending pending[lineCount];
+    drawScreen(pending);
+    for (;;) {
+        const std::uint8_t key = crt::readKey();
+        if (key == key::Esc || key == 'm') break;
+        if (key == 'c') {
+            changeDefaults(pending);
+            break;
+        }
+    }
+    drawCalculationScreen();
+    refreshStatus();
+}

@@ -1,0 +1,71 @@
+// The map chooser: a text-mode list of the seven maps inside an exploding box. A digit
+// 1 to 7 makes that map current; Esc leaves the current map and its texts as they were.
+#include <string>
+
+#include "calc/Panels.h"
+#include "calc/Screens.h"
+#include "calc/Settings.h"
+#include "maps/MapCatalogue.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "platform/KeyCodes.h"
+#include "shell/Shell.h"
+
+void chooseMap() {
+    const char savedKind = settings.mapKind;
+    const std::string savedName = settings.mapName;
+    const std::string savedFormula = settings.mapFormula;
+    const bool savedTwoParameters = settings.twoParameters;
+
+    graph::restoreCrtMode();
+    hideTextCursor();
+    explodeBox(2, 2, 23, 78, 0x7F);
+
+    crt::textBackground(graph::LightGray);
+    crt::textColor(graph::Yellow);
+    if (settings.english) {
+        crt::gotoXY(35, 1);
+        crt::write(" CHOOSE A MAP ");
+        crt::gotoXY(30, 25);
+        crt::write(" Press ESC to cancel ");
+    } else {
+        crt::gotoXY(32, 1);
+        crt::write(" ESCOLHA UM MAPA ");
+        crt::gotoXY(27, 25);
+        crt::write(" Aperte ESC para cancelar ");
+    }
+
+    crt::textColor(graph::Red);
+    for (int i = 1; i <= 7; ++i) {
+        crt::gotoXY(2, 2 * i + 2);
+        crt::write(i, 2);
+        crt::write(": ");
+    }
+    crt::textColor(graph::White);
+    for (int i = 1; i <= 7; ++i) {
+        mapCatalogue[i - 1].selectMapTexts();
+        crt::gotoXY(8, 2 * i + 2);
+        crt::write(settings.mapName);
+        crt::gotoXY(22, 2 * i + 2);
+        crt::write(settings.mapFormula);
+    }
+
+    for (;;) {
+        const std::uint8_t key = crt::readKey();
+        if (key == key::Esc) {
+            settings.mapKind = savedKind;
+            settings.mapName = savedName;
+            settings.mapFormula = savedFormula;
+            settings.twoParameters = savedTwoParameters;
+            break;
+        }
+        if (key >= '1' && key <= '7') {
+            const MapEntry& entry = mapCatalogue[key - '1'];
+            settings.mapKind = entry.kind;
+            entry.selectMapTexts();
+            break;
+        }
+    }
+
+    graph::setGraphMode(graph::getGraphMode());
+}

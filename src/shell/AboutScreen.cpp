@@ -1,0 +1,81 @@
+// The About screen: what the program is, on what terms it may be passed on, where to
+// write, and how to start it. Any key returns to the main menu.
+#include <string_view>
+
+#include "calc/Panels.h"
+#include "calc/Settings.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "runtime/Cp437.h"
+#include "shell/Shell.h"
+
+namespace {
+
+struct Line {
+    int y;
+    std::string_view english, portuguese;
+};
+
+// Description, distribution terms and the invitation to write, from x = 30.
+constexpr Line descriptionLines[] = {
+    {80, "ORVANE draws bifurcation diagrams, Lyapunov exponents, time evolutions",
+     "ORVANE desenha diagramas de bifurcaçao, expoentes de Lyapunov, evoluçoes"_cp},
+    {90, "and first-return diagrams of seven one-dimensional maps x(t+1) = f(x(t)).",
+     "temporais e diagramas de primeiro retorno de sete mapas unidimensionais."},
+    {100, "It is meant for classes and for self-study of chaos in simple systems.",
+     "Destina-se a aulas e ao estudo individual do caos em sistemas simples."},
+    {120, "It may be copied and shared freely for teaching and research, as long",
+     "Pode ser copiado e distribuído livremente para ensino e pesquisa, desde"_cp},
+    {130, "as it is passed on complete, unchanged and free of charge.",
+     "que seja passado adiante completo, sem alteraçoes e sem cobrança."_cp},
+    {170, "Write to the address below to hear of new releases, or to send your",
+     "Escreva para o endereço abaixo para saber de novas versoes ou para enviar"_cp},
+    {180, "comments, suggestions and error reports.", "comentários, sugestoes e relatos de erros."_cp},
+};
+
+// The contact, the same in both languages, from x = 180.
+constexpr std::string_view contactLines[] = {
+    "ORVANE project",
+    "Nonlinear Dynamics Teaching Group",
+    "Example Institute, 1 Sample Street",
+    "00000-000 Exampletown",
+    "orvane@example.org",
+};
+
+}  // namespace
+
+void showAboutScreen() {
+    const int colour = graph::getColor();
+    const int background = graph::getBkColor();
+    const bool english = settings.english;
+
+    graph::clearDevice();
+    setFullViewport();
+    frameViewport(graph::White);
+    graph::setBkColor(graph::DarkGray);
+
+    graph::setColor(graph::Yellow);
+    graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 4);
+    graph::outTextXY(135, 10, "ORVANE  V");
+    graph::outTextXY(300, 10, "0.54");
+
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    graph::setColor(graph::White);
+    for (const Line& line : descriptionLines) graph::outTextXY(30, line.y, english ? line.english : line.portuguese);
+    int y = 220;
+    for (std::string_view line : contactLines) {
+        graph::outTextXY(180, y, line);
+        y += 10;
+    }
+    graph::outTextXY(30, 300, english ? "USAGE: ORVANe [p]" : "USO: ORVANe [p]");
+    graph::outTextXY(30, 320, english ? "Switch: p - messages in portuguese  (default is english)"
+                                      : "Opçao: p - mensagens em português  (default é inglês)"_cp);
+
+    graph::setColor(graph::LightGreen);
+    graph::outTextXY(150, 400, english ? "Press any key to return to the main menu ..."
+                                       : "Aperte qualquer tecla para continuar ...");
+    if (crt::readKey() == 0) crt::readKey();  // an extended key is discarded whole
+
+    graph::setBkColor(background);
+    graph::setColor(colour);
+}

@@ -1,0 +1,114 @@
+// The bifurcation diagram: for each value of the swept parameter, iterate the map from
+// x0, skip the transient and plot the values that follow as white pixels, until the
+// orbit closes a cycle, diverges or the count runs out.
+#include <cmath>
+#include <cstdint>
+
+#include "calc/Settings.h"
+#include "output/DataFile.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "plot/CalculationSupport.h"
+#include "plot/Calculations.h"
+#include "plot/PlotFrame.h"
+#include "runtime/Cp437.h"
+
+namespace {
+
+using calculation::hasRunAway;
+
+// The map with the swept parameter in the place of alpha: f(x, p) or f(x, p, beta).
+struct OneParameterMap {
+    MapFunction f;
+    long double operator()(long double x, long double p) const { return f(x, p); }
+};
+struct TwoParameterMap {
+    MapFunction2 f;
+    long double beta;
+    long double operator()(long double x, long double p) const { return f(x, p, beta); }
+};
+
+// What every column of a run reads, taken from Settings once.
+struct Sweep {
+    double x0;
+    std::int64_t transient;
+    std::int64_t iterations;  // transient + pointsToPlot
+    long double tolerance;
+    long double yMin, yMax;   // the vertical window, strict on both sides
+    bool save;
+};
+
+// One column at parameter p. The loop keeps its values in locals; the map may set
+// settings.stopColumn (divergence) and the keyboard settings.stopRun.
+template <class Map>
+void runColumn(const Map& map, long double p, const Sweep& sweep) {
+    const double wx = static_cast<double>(p);  // a stored parameter is exact as a double
+    std::int64_t n = 0;
+    double x = sweep.x0;
+    double xT = sweep.x0;  // the state after the transient; x(0) when there is none
+    settings.stopColumn = false;
+    settings.x = x;
+    while (!settings.stopColumn) {
+        if (crt::keyPressed()) calculation::readSweepKey();
+        ++n;
+        if (n >= sweep.iterations) settings.stopColumn = true;
+        x = static_cast<double>(map(x, p));
+        settings.x = x;
+        if (hasRunAway(x)) settings.stopColumn = true;
+        if (n == sweep.transient) xT = x;
+        if (n > sweep.transient) {
+            if (std::fabs(static_cast<long double>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
+            if (sweep.yMin < x && x < sweep.yMax) plotPoint(wx, x, graph::White);
+            if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
+        }
+    }
+}
+
+template <class Map>
+void sweepColumns(const Map& map) {
+    const Sweep sweep{settings.x0,
+                      settings.transient,
+                      static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot,
+                      settings.tolerance,
+                      settings.worldYMin,
+                      settings.worldYMax,
+                      settings.saveData};
+    const long double step = settings.parameterStep;
+    const long double last = settings.finalParameter;
+    settings.currentParameter = static_cast<long double>(settings.initialParameter) - step;
+    settings.stopRun = false;
+    while (!settings.stopRun) {
+        settings.currentParameter = static_cast<long double>(settings.currentParameter) + step;
+        const long double p = settings.currentParameter;
+        if (p > last) settings.stopRun = true;  // still computed: the last column
+        runColumn(map, p, sweep);
+    }
+}
+
+}  // namespace
+
+void plotBifurcation() {
+    if (settings.saveData) {
+        openDataFile();
+        writeDataHeader();
+    }
+    graph::setColor(graph::White);
+    graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
+    graph::outTextXY(200, 10, "x");
+    if (static_cast<long double>(settings.worldYMin) < 0)
+        graph::outTextXY(615, calculation::rowBelowZero(), "α"_cp);
+    else
+        graph::outTextXY(600, settings.plotBottom + 6, "α"_cp);
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    graph::outTextXY(213, 14, "*");  // beside the "x": the long-run values x*
+    settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
+    settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
+    drawAxes();
+
+    if (settings.twoParameters)
+        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta});
+    else
+        sweepColumns(OneParameterMap{settings.mapFunction});
+
+    calculation::finishRun(!calculation::quitWithKey(true), true);
+}

@@ -1,0 +1,92 @@
+#include "plot/CalculationSupport.h"
+
+#include <cmath>
+
+#include "output/DataFile.h"
+#include "platform/Graph.h"
+#include "plot/PlotFrame.h"
+
+namespace calculation {
+
+namespace {
+constexpr char quitKey = 'q';
+constexpr char pauseKey = 'p';
+constexpr char soundKey = 'o';
+constexpr char enterKey = 13;
+constexpr char escKey = 27;
+
+char readCalcKey() {
+    settings.calcKey = static_cast<char>(crt::readKey());
+    return settings.calcKey;
+}
+
+// Draws a star of the settings panel in black: the option it marked is off now (or
+// the star is erased whatever the option's new state, as the sound key does).
+void eraseStar(int y) {
+    graph::setColor(graph::Black);
+    graph::outTextXY(10, y, "*");
+    graph::setColor(graph::White);
+}
+}  // namespace
+
+ScreenPoint screenPointOf(double wx, double wy) {
+    worldToScreen(wx, wy);
+    return {settings.screenX, settings.screenY};
+}
+
+int rowBelowZero() {
+    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const long double height = settings.plotBottom - settings.plotTop;
+    long double offset = height * std::fabs(yMax / (yMin - yMax));
+    if (std::isnan(offset)) offset = 0;
+    if (offset > 32000) offset = 32000;  // a window of zero height: far below the screen
+    return settings.plotTop + static_cast<int>(offset) + 3;
+}
+
+int toneFrequency(long double x) {
+    const long double hz = 2000.0L * x;
+    if (!(std::fabs(hz) < 9.2e18L)) return 0;
+    return static_cast<std::int16_t>(static_cast<std::int64_t>(hz));
+}
+
+void readSweepKey() {
+    if (readCalcKey() == pauseKey) {
+        char key;
+        do key = readCalcKey();
+        while (key != quitKey && key != enterKey && key != escKey);
+    }
+    if (settings.calcKey == quitKey || settings.calcKey == escKey) settings.stopRun = true;
+}
+
+void readRunKey(bool anyKeyStops) {
+    if (anyKeyStops) settings.stopRun = true;
+    const char key = readCalcKey();
+    if (key == pauseKey) {
+        char next;
+        do next = readCalcKey();
+        while (next != quitKey && next != enterKey);
+    } else if (key == soundKey) {
+        settings.sound = !settings.sound;
+        eraseStar(320);
+    }
+    if (settings.calcKey == quitKey) settings.stopRun = true;
+}
+
+void waitForStepKey() {
+    char key = readCalcKey();
+    if (!settings.english && key == 'a') key = settings.calcKey = 'e';
+    if (key == quitKey) {
+        settings.stopRun = true;
+    } else if (key == 'e') {
+        settings.stepByStep = !settings.stepByStep;
+        eraseStar(360);
+    }
+}
+
+void finishRun(bool finalBeep, bool escQuits) {
+    if (settings.saveData) closeDataFile();
+    if (finalBeep) beep(1000, 100);
+    if (!quitWithKey(escQuits)) crt::waitForKey();
+}
+
+}  // namespace calculation

@@ -1,0 +1,54 @@
+#pragma once
+// What the four calculations share: the position of the axis labels that sit beside
+// the value 0, the keyboard handling of the sweeps and of the step-by-step runs, the
+// tone of a value, the guard against values that run away, and the wrap-up.
+#include <cstdint>
+
+#include "calc/Settings.h"
+#include "platform/Crt.h"
+
+namespace calculation {
+
+// A state this large, or one that is no number at all, has run away: beyond it a
+// double keeps no digits after the point, and no map's value means anything there.
+// The calculations end the run (or the column) on it as they do on a divergence.
+constexpr long double runawayMagnitude = 1e15L;
+inline bool hasRunAway(long double value) {
+    return !(value <= runawayMagnitude && value >= -runawayMagnitude);
+}
+
+// A screen point as worldToScreen leaves it.
+struct ScreenPoint {
+    int x, y;
+};
+ScreenPoint screenPointOf(double wx, double wy);
+
+// plotTop + Trunc((plotBottom - plotTop) * |worldYMax / (worldYMin - worldYMax)|) + 3:
+// the top of an axis label written 3 pixels below the row of the value 0. Held on
+// the screen's side of the 16-bit range for a window of zero height.
+int rowBelowZero();
+
+// Trunc(2000 x) taken as a 16-bit signed number (its low 16 bits); 0 (silence) for a
+// value whose truncation has no integer at all.
+int toneFrequency(long double x);
+
+// The sweeps' keyboard (bifurcation, Lyapunov), once a key is waiting: "p" pauses
+// until "q", Enter or Esc; "q" and Esc stop the sweep after the current column.
+void readSweepKey();
+// The keyboard of the time evolution and the first return, once a key is waiting:
+// "p" pauses until "q" or Enter, "o" toggles the sound, "q" stops the run. With
+// anyKeyStops (an infinite first return) every key stops the run.
+void readRunKey(bool anyKeyStops);
+// The step-by-step wait: "q" stops the run, "e" ("a" in Portuguese) ends stepping.
+void waitForStepKey();
+
+// Wrap-up: close the data file, sound 1000 Hz for 100 ms when asked, then wait until a
+// key is waiting (left unread) unless the run was quit with "q" (or Esc, escQuits).
+void finishRun(bool finalBeep, bool escQuits);
+
+// Whether the run was quit with one of its quit keys.
+inline bool quitWithKey(bool escQuits) {
+    return settings.calcKey == 'q' || (escQuits && settings.calcKey == 27);
+}
+
+}  // namespace calculation

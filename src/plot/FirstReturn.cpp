@@ -1,0 +1,185 @@
+// The first-return (web) diagram of the n-th iterate: the curve x(t+n) = f^n(x(t)) in
+// white, the diagonal in yellow, and the trajectory from x0 as a web of vertical and
+// horizontal segments between them, in colours that change every 30 steps.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "calc/Settings.h"
+#include "output/DataFile.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "plot/CalculationSupport.h"
+#include "plot/Calculations.h"
+#include "plot/PlotFrame.h"
+#include "runtime/NumberText.h"
+
+namespace {
+
+using calculation::ScreenPoint;
+
+constexpr int verticalToneMs = 300;
+constexpr int horizontalToneMs = 200;
+constexpr int stepsPerColour = 30;
+
+// One application of the map with the run's alpha (and beta).
+struct OneParameterMap {
+    MapFunction f;
+    long double alpha;
+    long double operator()(long double x) const { return f(x, alpha); }
+};
+struct TwoParameterMap {
+    MapFunction2 f;
+    long double alpha, beta;
+    long double operator()(long double x) const { return f(x, alpha, beta); }
+};
+
+// The horizontal range of each map kind; an unknown kind keeps the range it had.
+void setHorizontalRange() {
+    struct Range {
+        char kind;
+        double xMin, xMax;
+    };
+    static constexpr Range ranges[] = {{'l', 0, 1},  {'c', -1.3, 1.3}, {'t', 0, 1}, {'m', 0, 1},
+                                       {'s', -1, 1}, {'z', -1, 1},     {'u', 0, 1}};
+    for (const Range& range : ranges)
+        if (range.kind == settings.mapKind) {
+            settings.worldXMin = range.xMin;
+            settings.worldXMax = range.xMax;
+        }
+}
+
+bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
+bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBottom; }
+
+// The curve of f^n (n applications of the map), sampled every h from worldXMin to the
+// first sample at or past worldXMax. Samples outside the vertical window are pinned to
+// its edge; two pinned samples in a row are not joined. No key is read, but the
+// keyboard is polled once a sample so that the window keeps showing the progress of a
+// long curve.
+template <class Map>
+void drawCurve(const Map& map, int applications, long double h, ScreenPoint previous) {
+    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const double xMax = settings.worldXMax;
+    double x = static_cast<double>(settings.worldXMin - h);
+    for (;;) {
+        const double before = x;
+        x = static_cast<double>(x + h);
+        settings.x = x;
+        long double y = x;
+        for (int i = 0; i < applications && !std::isnan(y); ++i) y = map(y);
+
+        ScreenPoint current;
+        if (yMin <= y && y <= yMax) {
+            plotPoint(x, static_cast<double>(y), graph::White);
+            current = {settings.screenX, settings.screenY};
+        } else {
+            // Pinned to the edge the sample lies beyond (the bottom for one that is no number).
+            current = calculation::screenPointOf(x, static_cast<double>(y > yMax ? yMax : yMin));
+        }
+        if (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y))
+            graph::line(previous.x, previous.y, current.x, current.y);
+        previous = current;
+        (void)crt::keyPressed();
+        // The last sample is the first at or beyond the right end (or one that no
+        // longer moves, which a range far from 0 could otherwise make endless).
+        if (!(x < xMax) || x == before) break;
+    }
+}
+
+// One step of the web: n applications of the map, each stored as a double. A value
+// that runs away ends the run as a divergence does; the applications stop there.
+template <class Map>
+void applyIterate(const Map& map, int iterate) {
+    for (int i = 0; i < iterate; ++i) {
+        settings.x = static_cast<double>(map(settings.x));
+        if (calculation::hasRunAway(settings.x)) {
+            settings.stopRun = true;
+            break;
+        }
+    }
+}
+
+template <class Map>
+void drawWeb(const Map& map, int iterate) {
+    const bool infinite = settings.infiniteCycle;
+    const std::int64_t finalTime = settings.finalTime;
+    settings.x = settings.x0;
+    long double previousValue = settings.x0;  // x(t-1)
+    std::int64_t t = 0;  // wider than the 16-bit counter, so an endless run never wraps
+    ScreenPoint previous = calculation::screenPointOf(settings.x0, 0.0);  // level of 0
+    graph::setColor(graph::LightBlue);
+    settings.stopRun = false;
+
+    while (!settings.stopRun) {
+        if (!infinite && t >= finalTime) settings.stopRun = true;  // this pass is the last
+        if (crt::keyPressed()) calculation::readRunKey(infinite);
+        t += settings.timeStep;
+        const int colour = static_cast<int>((t / stepsPerColour + 9) % 15);
+        graph::setColor(colour == 0 ? graph::White : colour);
+        if (t > 1) previous = calculation::screenPointOf(settings.x, settings.x);  // on the diagonal
+
+        applyIterate(map, iterate);
+        const double x = settings.x;
+        const bool isNumber = !std::isnan(x);
+        const ScreenPoint current = calculation::screenPointOf(isNumber ? x : 0.0, isNumber ? x : 0.0);
+        const bool drawn = isNumber && withinFrame(previous.y) && withinFrame(current.y);
+
+        if (drawn) graph::line(previous.x, previous.y, previous.x, current.y);  // to the curve
+        if (settings.sound) beep(calculation::toneFrequency(x), verticalToneMs);
+        if (settings.stepByStep && !settings.stopRun) calculation::waitForStepKey();
+        if (drawn) graph::line(previous.x, current.y, current.x, current.y);  // back to the diagonal
+        if (settings.sound) beep(calculation::toneFrequency(x), horizontalToneMs);
+        if (settings.stepByStep && !settings.stopRun) calculation::waitForStepKey();
+
+        if (settings.saveData && !infinite && isNumber) writeFirstReturnLine(t, x, previousValue);
+        previousValue = x;
+    }
+}
+
+template <class Map>
+void drawCurveAndWeb(const Map& map) {
+    // The diagonal, from the lower-left corner of the range to the upper-right one.
+    const ScreenPoint start = calculation::screenPointOf(settings.worldXMin, settings.worldXMin);
+    const ScreenPoint end = calculation::screenPointOf(settings.worldXMax, settings.worldXMax);
+    graph::setColor(graph::Yellow);
+    graph::line(start.x, start.y, end.x, end.y);
+    graph::setColor(graph::White);
+
+    // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
+    // as finely as f's (a step of 0.001/n would never reach the right end).
+    const int iterate = settings.iterate;
+    drawCurve(map, iterate, 0.001L / (iterate >= 1 ? iterate : 1), start);
+    drawWeb(map, iterate);
+}
+
+}  // namespace
+
+void plotFirstReturn() {
+    if (settings.saveData) {
+        openDataFile();
+        writeDataHeader();
+    }
+    graph::setColor(graph::White);
+    graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
+    graph::outTextXY(200, 10, "x(t+");
+    const std::string iterateText = integerText(settings.iterate);
+    graph::outTextXY(248, 10, iterateText);
+    graph::outTextXY(248 + graph::textWidth(iterateText), 10, ")");
+    settings.worldYMin = settings.mapYMin;
+    settings.worldYMax = settings.mapYMax;
+    if (static_cast<long double>(settings.worldYMin) >= 0)
+        graph::outTextXY(570, settings.plotBottom + 8, "x(t)");
+    else
+        graph::outTextXY(600, calculation::rowBelowZero(), "x(t)");
+    graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
+    setHorizontalRange();
+    drawAxes();
+
+    if (settings.twoParameters)
+        drawCurveAndWeb(TwoParameterMap{settings.mapFunction2, settings.alpha, settings.beta});
+    else
+        drawCurveAndWeb(OneParameterMap{settings.mapFunction, settings.alpha});
+
+    calculation::finishRun(!settings.infiniteCycle, false);
+}

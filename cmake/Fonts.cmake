@@ -30,16 +30,11 @@ set(ORVANE_FONT_DIR ${CMAKE_BINARY_DIR}/generated/fonts)
 file(MAKE_DIRECTORY ${ORVANE_FONT_DIR})
 
 add_custom_command(
-  OUTPUT ${ORVANE_FONT_DIR}/Font8x8.cpp
-  COMMAND orvane_fontconv bitmap 8 ${ORVANE_FONT_VGA8} ${ORVANE_FONT_DIR}/Font8x8.cpp --other ${ORVANE_FONT_VGA16}
+  OUTPUT ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
+  COMMAND orvane_fontconv bitmaps ${ORVANE_FONT_VGA8} ${ORVANE_FONT_VGA16}
+          ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
   DEPENDS orvane_fontconv ${ORVANE_FONT_VGA8} ${ORVANE_FONT_VGA16}
-  COMMENT "Converting the 8x8 console font"
-  VERBATIM)
-add_custom_command(
-  OUTPUT ${ORVANE_FONT_DIR}/Font8x16.cpp
-  COMMAND orvane_fontconv bitmap 16 ${ORVANE_FONT_VGA16} ${ORVANE_FONT_DIR}/Font8x16.cpp --other ${ORVANE_FONT_VGA8}
-  DEPENDS orvane_fontconv ${ORVANE_FONT_VGA8} ${ORVANE_FONT_VGA16}
-  COMMENT "Converting the 8x16 console font"
+  COMMENT "Converting the 8x8 and 8x16 console fonts"
   VERBATIM)
 add_custom_command(
   OUTPUT ${ORVANE_FONT_DIR}/FontTriplex.cpp

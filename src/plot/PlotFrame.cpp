@@ -28,8 +28,8 @@ std::int16_t heldPixel(int edge, long double offset) {
     return static_cast<std::int16_t>(sum);
 }
 
-// The ratio of the window's 16-bit pixel extent or of a world offset to a world
-// extent; a window of zero extent maps everything onto its starting edge.
+// numerator / denominator, or 0 for a window of zero extent, which maps everything
+// onto its starting edge.
 long double ratioOrZero(long double numerator, long double denominator) {
     return denominator == 0.0L ? 0.0L : numerator / denominator;
 }

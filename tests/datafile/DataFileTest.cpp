@@ -92,12 +92,10 @@ TEST_F(DataFile, DataLines) {
     // The example run: Logistic, alpha 3.8, x(0) 0.95.
     MapFunction logistic = findMap('l')->map;
     settings.x = settings.x0;
-    const double x0 = settings.x;
     settings.x = static_cast<double>(logistic(settings.x, settings.alpha));
     const double x1 = settings.x;
     settings.x = static_cast<double>(logistic(settings.x, settings.alpha));
     const double x2 = settings.x;
-    (void)x0;
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

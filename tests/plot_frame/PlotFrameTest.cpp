@@ -61,7 +61,6 @@ TEST_F(WorldToScreen, CornersAndCentre) {
 // as a 16-bit value would be, never an out-of-range conversion.
 TEST_F(WorldToScreen, FarPointsStayOutsideTheScreen) {
     setWindow(0, 1, 0, 1);
-    // 170.2 pixels-widths to the right: 210 + 66207 would wrap to 670 - 65536 ... = visible.
     for (double far : {85.0, 170.2, 1e6, 1e300, std::numeric_limits<double>::infinity()}) {
         auto [sx, sy] = at(far, -far);
         EXPECT_GT(sx, 639) << far;
@@ -70,7 +69,7 @@ TEST_F(WorldToScreen, FarPointsStayOutsideTheScreen) {
         EXPECT_LT(sx, 0) << far;
         EXPECT_LT(sy, 0) << far;
     }
-    // A point whose 16-bit low half would land inside the screen.
+    // A point whose pixel, 210 + 65925, would land on 599 if only its low 16 bits were kept.
     auto [sx, sy] = at(1.0 + 65536.0 / 389.0, 0.5);
     EXPECT_GT(sx, 639);
     EXPECT_EQ(sy, 238);

@@ -12,7 +12,6 @@
 #include "shell/Shell.h"
 
 void chooseMap() {
-    const char savedKind = settings.mapKind;
     const std::string savedName = settings.mapName;
     const std::string savedFormula = settings.mapFormula;
     const bool savedTwoParameters = settings.twoParameters;
@@ -49,16 +48,14 @@ void chooseMap() {
         crt::gotoXY(22, 2 * i + 2);
         crt::write(settings.mapFormula);
     }
+    // Listing borrowed the current map's texts; they stay those of the current map.
+    settings.mapName = savedName;
+    settings.mapFormula = savedFormula;
+    settings.twoParameters = savedTwoParameters;
 
     for (;;) {
         const std::uint8_t key = crt::readKey();
-        if (key == key::Esc) {
-            settings.mapKind = savedKind;
-            settings.mapName = savedName;
-            settings.mapFormula = savedFormula;
-            settings.twoParameters = savedTwoParameters;
-            break;
-        }
+        if (key == key::Esc) break;
         if (key >= '1' && key <= '7') {
             const MapEntry& entry = mapCatalogue[key - '1'];
             settings.mapKind = entry.kind;

@@ -2,10 +2,11 @@
 # Hershey fonts into C++ sources in the build directory. Defines ORVANE_FONT_SOURCES, the
 # generated sources to compile into the library.
 
-set(ORVANE_FONT_VGA8 /usr/share/consolefonts/Uni2-VGA8.psf.gz)
-set(ORVANE_FONT_VGA16 /usr/share/consolefonts/Uni2-VGA16.psf.gz)
-set(ORVANE_FONT_ROMAN /usr/share/hershey-fonts/rowmant.jhf)
-set(ORVANE_FONT_GREEK /usr/share/hershey-fonts/greekc.jhf)
+# Where Debian's packages put the fonts.
+set(ORVANE_FONT_VGA8 /usr/share/consolefonts/Uni2-VGA8.psf.gz CACHE FILEPATH "8-line console font (console-setup-linux)")
+set(ORVANE_FONT_VGA16 /usr/share/consolefonts/Uni2-VGA16.psf.gz CACHE FILEPATH "16-line console font (console-setup-linux)")
+set(ORVANE_FONT_ROMAN /usr/share/hershey-fonts/rowmant.jhf CACHE FILEPATH "Hershey Roman triplex font (hershey-fonts-data)")
+set(ORVANE_FONT_GREEK /usr/share/hershey-fonts/greekc.jhf CACHE FILEPATH "Hershey Greek complex font (hershey-fonts-data)")
 
 foreach(font ORVANE_FONT_VGA8 ORVANE_FONT_VGA16)
   if(NOT EXISTS "${${font}}")

@@ -39,6 +39,8 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // PSF fonts
 
+constexpr char32_t noCodePoint = 0xFFFFFFFF;
+
 struct PsfFont {
     int height = 0;
     std::vector<std::vector<std::uint8_t>> glyphs;  // one byte per row, 8 pixels wide
@@ -95,7 +97,7 @@ PsfFont readPsf(const std::string& path) {
     // The Unicode table: per glyph, its code points, then (after a start-of-sequence mark)
     // combining sequences, ended by a terminator. Only single code points are of use here.
     std::size_t at = offset + count * size;
-    font.primary.assign(count, 0);
+    font.primary.assign(count, noCodePoint);
     for (std::size_t g = 0; g < count; ++g) {
         bool inSequence = false;
         for (;;) {
@@ -119,7 +121,7 @@ PsfFont readPsf(const std::string& path) {
                 }
             }
             if (inSequence) continue;
-            if (!font.primary[g]) font.primary[g] = c;
+            if (font.primary[g] == noCodePoint) font.primary[g] = c;
             font.glyphOf.emplace(c, g);  // the first glyph naming c wins
         }
     }

@@ -99,9 +99,10 @@ void fillAbsolute(long long x1, long long y1, long long x2, long long y2, int co
 long long absX(long long x) { return x + state().viewPort.x1; }
 long long absY(long long y) { return y + state().viewPort.y1; }
 
-// Triplex sizes as scale factors of the font's own units.
+// Triplex sizes as scale factors of the font's own units, chosen so that the program's
+// titles fit the room their layouts give them ("ORVANE  V" before "0.54").
 double triplexScale(int size) {
-    static const double scales[] = {1.0, 0.6, 2.0 / 3, 0.75, 1.0, 4.0 / 3, 5.0 / 3, 2.0, 2.5, 3.0, 4.0};
+    static const double scales[] = {0.95, 0.55, 0.6, 0.75, 0.9, 4.0 / 3, 5.0 / 3, 2.0, 2.5, 3.0, 4.0};
     return scales[std::clamp(size, 0, 10)];
 }
 

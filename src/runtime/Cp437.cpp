@@ -9,9 +9,15 @@ char32_t toCodePoint(unsigned char byte) {
                                      0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
     if (byte < 32) return low[byte];
     if (byte < 0x80) return byte == 0x7F ? 0x2302 : byte;
-    for (char32_t c = 0x80; c < 0x2600; ++c)
-        if (fromCodePoint(c) == byte && c != 0x03B2) return c;
-    return 0xFFFD;
+    static const std::u32string high = [] {
+        std::u32string t(128, U'\uFFFD');
+        for (char32_t c = 0x80; c < 0x2600; ++c) {
+            const int b = fromCodePoint(c);
+            if (b >= 0x80 && c != 0x03B2 && t[b - 0x80] == U'\uFFFD') t[b - 0x80] = c;
+        }
+        return t;
+    }();
+    return high[byte - 0x80];
 }
 
 std::string toUtf8(std::string_view text) {

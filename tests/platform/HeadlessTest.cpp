@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/Crt.h"
+#include "platform/Headless.h"
+#include "platform/KeyCodes.h"
+#include "runtime/ProgramExit.h"
+#include "support/Harness.h"
+
+namespace {
+
+TEST(KeyScript, NamesBecomeDosKeyBytes) {
+    auto parsed = headless::parseScript("a<Enter><F1><Up><lt><Alt-X><Ctrl-Right><PgDn>");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(parsed.items.size(), 8u);
+    EXPECT_EQ(parsed.items[0].code, 'a');
+    EXPECT_EQ(parsed.items[1].code, 13);
+    EXPECT_EQ(parsed.items[2].kind, headless::ScriptItem::ExtendedKey);
+    EXPECT_EQ(parsed.items[2].code, 59);
+    EXPECT_EQ(parsed.items[3].code, 72);
+    EXPECT_EQ(parsed.items[4].code, '<');
+    EXPECT_EQ(parsed.items[5].code, 45);   // Alt-X
+    EXPECT_EQ(parsed.items[6].code, 116);  // Ctrl-Right
+    EXPECT_EQ(parsed.items[7].code, 81);
+}
+
+TEST(KeyScript, MalformedScriptsAreRefused) {
+    for (const char* bad : {"<Enter", "<Bogus>", "<after:x>q", "<after:5>", "<shot:>"})
+        EXPECT_FALSE(headless::parseScript(bad).error.empty()) << bad;
+}
+
+TEST(KeyScript, AfterNArrivesAtTheNthPoll) {
+    test::startMachine("<after:5>q");
+    int polls = 0;
+    while (!crt::keyPressed()) ++polls;
+    EXPECT_EQ(polls, 4);  // the fifth poll sees the key
+    EXPECT_EQ(crt::readKey(), 'q');
+    test::stopMachine();
+}
+
+TEST(KeyScript, KeysArriveAtWaitsAndExtendedKeysAsTwoBytes) {
+    test::startMachine("x<Home>");
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(crt::keyPressed());  // plain keys wait for a wait
+    EXPECT_EQ(crt::readKey(), 'x');
+    EXPECT_EQ(crt::readKey(), 0);
+    EXPECT_EQ(crt::readKey(), key::Home);
+    try {
+        crt::readKey();
+        FAIL() << "a spent script must end the run";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, headless::exitNoInput);
+    }
+    test::stopMachine();
+}
+
+TEST(KeyScript, ARunThatNeverWaitsStillEnds) {
+    test::startMachine("");
+    try {
+        for (;;) crt::keyPressed();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, headless::exitNoInput);
+    }
+    EXPECT_GE(headless::keyPolls(), 100'000'000);
+    test::startMachine("");
+    try {
+        for (;;) crt::delay(1000);
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, headless::exitNoInput);
+    }
+    EXPECT_LE(headless::virtualTimeMs(), 3'602'000);
+    test::stopMachine();
+}
+
+}  // namespace

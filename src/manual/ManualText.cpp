@@ -152,10 +152,10 @@ constexpr std::string_view manualLines[] = {
     "    ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"_cp,  // 140
     ""_cp,  // 141
     "  Distribution"_cp,  // 142
-    "  ORVANE may be copied and shared on the terms given in the README file"_cp,  // 143
-    "  that comes with it. Please pass the program on together with its README"_cp,  // 144
-    "  and NOTICE files, so that the credits below travel with it. ORVANE is a"_cp,  // 145
-    "  teaching tool: check any result that matters by other means."_cp,  // 146
+    "  Pass ORVANE on together with its README and NOTICE files: NOTICE holds"_cp,  // 143
+    "  the acknowledgement that the licence of the Hershey fonts asks to travel"_cp,  // 144
+    "  with them. ORVANE is a teaching tool: check any result that matters by"_cp,  // 145
+    "  other means."_cp,  // 146
     ""_cp,  // 147
     "  Running ORVANE"_cp,  // 148
     "  orvane      starts the program with English texts;"_cp,  // 149

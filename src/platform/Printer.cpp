@@ -60,9 +60,8 @@ bool lpAvailable() {
     while (start <= path.size()) {
         std::size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
-        std::string directory = path.substr(start, end - start);
-        if (directory.empty()) directory = ".";
-        std::string candidate = directory + "/lp";
+        // An empty entry names the current directory.
+        std::string candidate = (end > start ? path.substr(start, end - start) : std::string(".")) + "/lp";
         struct stat info {};
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/Panels.h"
+#include "calc/Settings.h"
+#include "output/Print.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "platform/Printer.h"
+#include "runtime/ProgramExit.h"
+#include "support/Harness.h"
+
+namespace {
+
+// Sets an environment variable for the life of the object (unset for nullptr).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+const std::string esc = "\x1B";
+const std::string jobHead = esc + "E" + esc + "*t100R" + esc + "*r0A";
+const std::string jobTail = esc + "*rB" + "\f" + esc + "E";
+const std::string rowCommand = esc + "*b60W";
+constexpr int rowBytes = 60;
+constexpr std::size_t jobSize = 2 + 7 + 5 + 640 * (6 + rowBytes) + 4 + 1 + 2;
+
+// A decoded PCL job: 640 raster rows of 480 dots each.
+struct Page {
+    std::vector<std::vector<bool>> rows;
+    bool dot(int row, int p) const { return rows[row][p]; }
+};
+
+// Decodes one job from the start of bytes, checking its framing; the job's length is
+// jobSize.
+Page decodeJob(const std::string& bytes) {
+    Page page;
+    EXPECT_GE(bytes.size(), jobSize);
+    if (bytes.size() < jobSize) return page;
+    EXPECT_EQ(bytes.substr(0, jobHead.size()), jobHead);
+    std::size_t at = jobHead.size();
+    for (int r = 0; r < 640; ++r) {
+        EXPECT_EQ(bytes.substr(at, rowCommand.size()), rowCommand) << "row " << r;
+        at += rowCommand.size();
+        std::vector<bool> dots;
+        for (int j = 0; j < rowBytes; ++j) {
+            const auto byte = static_cast<unsigned char>(bytes[at + j]);
+            for (int bit = 7; bit >= 0; --bit) dots.push_back((byte >> bit) & 1);  // first dot: top bit
+        }
+        page.rows.push_back(dots);
+        at += rowBytes;
+    }
+    EXPECT_EQ(bytes.substr(at, jobTail.size()), jobTail);
+    return page;
+}
+
+// The page is the screen turned a quarter turn: dot p of raster row r is the pixel
+// (r, 479 - p), black when the pixel is not background.
+void expectPageShowsScreen(const Page& page) {
+    ASSERT_EQ(page.rows.size(), 640u);
+    int mismatches = 0;
+    for (int r = 0; r < 640; ++r)
+        for (int p = 0; p < 480; ++p)
+            if (page.dot(r, p) != (test::pixel(r, 479 - p) != 0) && ++mismatches <= 5)
+                ADD_FAILURE() << "dot " << p << " of row " << r << " differs from pixel (" << r << ", "
+                              << 479 - p << ")";
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A picture with marks that tell the orientation apart: single pixels in colours from
+// 1 to 15 near the corners, a diagonal, and a filled block.
+void drawTestPicture() {
+    graph::writeDotAbsolute(0, 0, 1);
+    graph::writeDotAbsolute(639, 0, 15);
+    graph::writeDotAbsolute(0, 466, 7);
+    graph::writeDotAbsolute(639, 466, 8);
+    graph::writeDotAbsolute(5, 3, 4);
+    graph::setColor(13);
+    graph::line(100, 20, 400, 300);
+    graph::setFillStyle(graph::SolidFill, 2);
+    graph::bar(500, 100, 531, 140);
+}
+
+class Print : public ::testing::Test {
+protected:
+    void TearDown() override { test::stopMachine(); }
+    std::string printerFile() { return (dir.path() / "printer.out").string(); }
+    test::TempDir dir;
+};
+
+TEST_F(Print, JobIsTheScreenTurnedAQuarterTurn) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    test::startMachine();
+    drawTestPicture();
+    printScreen();
+    const std::string bytes = dir.read("printer.out");
+    ASSERT_EQ(bytes.size(), jobSize);
+    const Page page = decodeJob(bytes);
+    expectPageShowsScreen(page);
+
+    // The printing message was on the screen while it was read: the message strip
+    // (screen rows 467 to 479) prints as a solid band at the left of every row.
+    for (int r = 0; r < 640; ++r)
+        for (int p = 0; p <= 12; ++p) ASSERT_TRUE(page.dot(r, p)) << r << ", " << p;
+    // The first byte of a row holds the bottom eight screen rows, the bottom one in its
+    // most significant bit; pixel (0, 0) is the last bit of row 0.
+    EXPECT_TRUE(page.dot(0, 479));
+    EXPECT_FALSE(page.dot(1, 479));
+    EXPECT_TRUE(page.dot(639, 479));
+    EXPECT_TRUE(page.dot(5, 476));
+}
+
+TEST_F(Print, PrintingMessageInBothLanguages) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    for (bool english : {true, false}) {
+        test::startMachine("", english);
+        printScreen();
+        const std::string strip = test::pixelBlock(0, 467, 639, 479);
+        showMessage(english ? "Printing! Please wait..." : "Imprimindo! Por favor, espere...", 50, 15);
+        EXPECT_EQ(test::pixelBlock(0, 467, 639, 479), strip) << english;
+    }
+}
+
+// A second print is a second whole job after the first; nothing already in the file is
+// overwritten.
+TEST_F(Print, SecondPrintIsAppended) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    { std::ofstream(printerFile(), std::ios::binary) << "earlier"; }
+    test::startMachine();
+    printScreen();
+    graph::writeDotAbsolute(300, 200, 14);  // the second page differs by one dot
+    printScreen();
+    const std::string bytes = dir.read("printer.out");
+    ASSERT_EQ(bytes.size(), 7 + 2 * jobSize);
+    EXPECT_EQ(bytes.substr(0, 7), "earlier");
+    const Page first = decodeJob(bytes.substr(7, jobSize));
+    const Page second = decodeJob(bytes.substr(7 + jobSize));
+    expectPageShowsScreen(second);
+    EXPECT_FALSE(first.dot(300, 279));
+    EXPECT_TRUE(second.dot(300, 279));
+}
+
+struct NotReady {
+    const char* name;
+    std::string destination;  // relative to the temporary directory; "-" for unset
+};
+
+// Without a usable printer nothing is sent: the message, one whole key read and dropped,
+// the next key left for the command loop.
+TEST_F(Print, NotReadyShowsTheMessageAndSendsNothing) {
+    std::filesystem::create_directory(dir.path() / "adirectory");
+    const std::vector<NotReady> cases = {
+        {"unset", "-"},
+        {"empty", ""},
+        {"a directory", "adirectory"},
+        {"a missing directory", "missing/printer.out"},
+    };
+    for (const NotReady& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.destination.empty() ? "" : (dir.path() / c.destination).string();
+        ScopedEnv printer("ORVANE_PRINTER", c.destination == "-" ? nullptr : path.c_str());
+        EXPECT_FALSE(printer::ready());
+        for (bool english : {true, false}) {
+            test::startMachine("<Down>q", english);
+            drawTestPicture();
+            const std::string plotArea = test::pixelBlock(0, 0, 639, 466);
+            printScreen();
+            EXPECT_EQ(crt::readKey(), 'q');
+            EXPECT_EQ(test::pixelBlock(0, 0, 639, 466), plotArea);
+            const std::string strip = test::pixelBlock(0, 467, 639, 479);
+            showMessage(english ? "Printer not ready! Process aborted!  Press any key ..."
+                                : "Impressora nao responde! Processo terminado!  Aperte qualquer tecla ...",
+                        20, 15);
+            EXPECT_EQ(test::pixelBlock(0, 467, 639, 479), strip);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "adirectory"));
+}
+
+TEST_F(Print, ReadyTestCreatesNothing) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    EXPECT_TRUE(printer::ready());
+    EXPECT_FALSE(dir.exists("printer.out"));
+}
+
+// A destination that fails while the job is delivered ends the program with the I/O
+// error report.
+TEST_F(Print, FailingDestinationEndsTheProgram) {
+    ScopedEnv printer("ORVANE_PRINTER", "/dev/full");
+    test::startMachine();
+    ASSERT_TRUE(printer::ready());
+    try {
+        printScreen();
+        ADD_FAILURE() << "the print did not fail";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 101);  // disk write error
+    }
+}
+
+// A stand-in for lp in a directory put first on the search path: it records its
+// arguments and its standard input, and exits with the given status.
+class FakeLp {
+public:
+    FakeLp(const std::filesystem::path& directory, int exitStatus, bool readInput = true)
+        : bin_(directory / "bin"), path_("PATH", nullptr) {
+        std::filesystem::create_directory(bin_);
+        std::ofstream script(bin_ / "lp");
+        script << "#!/bin/sh\n"
+               << "dir=$(dirname \"$0\")\n"
+               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args\"\n"
+               << (readInput ? "cat > \"$dir/job\"\n" : "")
+               << "exit " << exitStatus << "\n";
+        script.close();
+        chmod((bin_ / "lp").c_str(), 0755);
+        const char* old = std::getenv("PATH");
+        setenv("PATH", (bin_.string() + ":" + (old ? old : "/usr/bin:/bin")).c_str(), 1);
+    }
+    std::string read(const char* name) const {
+        std::ifstream in(bin_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::filesystem::path bin_;
+    ScopedEnv path_;  // restores PATH
+};
+
+std::string sendJob(const std::string& bytes) {
+    printer::beginJob();
+    printer::writeCommand(bytes.substr(0, 3));
+    for (std::size_t i = 3; i < bytes.size(); ++i) printer::writeRasterByte(static_cast<std::uint8_t>(bytes[i]));
+    printer::endJob();
+    return bytes;
+}
+
+TEST_F(Print, LpGetsOneRawJobWithFixedArguments) {
+    FakeLp lp(dir.path(), 0);
+    const std::string bytes = std::string("\x1B" "E\0\xFF\n$(touch x);'\"", 15) + "end";
+    {
+        ScopedEnv printer("ORVANE_PRINTER", "lp");
+        ASSERT_TRUE(printer::ready());
+        sendJob(bytes);
+        EXPECT_EQ(lp.read("args"), "-o\nraw\n");
+        EXPECT_EQ(lp.read("job"), bytes);
+    }
+    {
+        // The queue name is passed as it is, never through a shell.
+        ScopedEnv printer("ORVANE_PRINTER", "lp:my queue;touch x");
+        sendJob(bytes);
+        EXPECT_EQ(lp.read("args"), "-o\nraw\n-d\nmy queue;touch x\n");
+        EXPECT_EQ(lp.read("job"), bytes);
+        EXPECT_FALSE(dir.exists("x"));
+    }
+    {
+        ScopedEnv printer("ORVANE_PRINTER", "lp");
+        test::startMachine();
+        printScreen();
+        EXPECT_EQ(lp.read("job").size(), jobSize);
+    }
+}
+
+TEST_F(Print, LpThatFailsEndsTheProgram) {
+    ScopedEnv printer("ORVANE_PRINTER", "lp");
+    for (bool readInput : {true, false}) {
+        FakeLp lp(dir.path(), 3, readInput);
+        try {
+            // Large enough that an lp that reads nothing closes the pipe under the writer.
+            sendJob(std::string(1 << 20, 'x'));
+            ADD_FAILURE() << "the failing lp was not reported";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 160) << readInput;  // device write fault
+        }
+    }
+}
+
+TEST_F(Print, LpMissingMeansNotReady) {
+    ScopedEnv printer("ORVANE_PRINTER", "lp");
+    ScopedEnv path("PATH", dir.path().c_str());
+    EXPECT_FALSE(printer::ready());
+}
+
+}  // namespace

@@ -217,6 +217,29 @@ TEST_F(Print, FailingDestinationEndsTheProgram) {
     }
 }
 
+// The print key of the calculation screen, after a bifurcation diagram: one job with the
+// diagram's dots in it.
+TEST_F(Print, PrintKeyOfTheCalculationScreen) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    EXPECT_EQ(test::runProgram("<Enter><Enter>p<Esc>q"), 0);
+    const std::string bytes = dir.read("printer.out");
+    ASSERT_EQ(bytes.size(), jobSize);
+    const Page page = decodeJob(bytes);
+    // Dots of the diagram inside the plot frame (screen x 211..598, y 48..428).
+    int dots = 0;
+    for (int r = 211; r < 599; ++r)
+        for (int p = 479 - 428; p <= 479 - 48; ++p) dots += page.dot(r, p);
+    EXPECT_GT(dots, 1000);
+}
+
+// Not ready from the calculation screen: the key after p is consumed by the message
+// (an x would otherwise open the editor of x(0) and swallow the Esc).
+TEST_F(Print, NotReadyFromTheCalculationScreen) {
+    ScopedEnv printer("ORVANE_PRINTER", nullptr);
+    EXPECT_EQ(test::runProgram("<Enter>px<Esc>q"), 0);
+    EXPECT_FALSE(dir.exists("printer.out"));
+}
+
 // A stand-in for lp in a directory put first on the search path: it records its
 // arguments and its standard input, and exits with the given status.
 class FakeLp {

@@ -135,6 +135,15 @@ TEST_F(Zoom, PointsFollowTheVerticalMagnification) {
     EXPECT_EQ(static_cast<long double>(settings.parameterStep), before.step);
 }
 
+// A count that would pass the 32-bit range stays at its largest value instead of
+// wrapping to a negative one.
+TEST_F(Zoom, PointsSaturateInsteadOfWrapping) {
+    start(repeat("<PgDn>", 40) + "<Enter>");  // five times the points
+    settings.pointsToPlot = 2'000'000'000;
+    select();
+    EXPECT_EQ(settings.pointsToPlot, 2'147'483'647);
+}
+
 // Each upper-case letter whose code is a scan code moves the box like that key.
 TEST_F(Zoom, UpperCaseLettersActAsTheirScanCodes) {
     const std::vector<std::pair<std::string, std::string>> pairs = {

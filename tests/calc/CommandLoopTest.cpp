@@ -7,8 +7,11 @@
 
 #include "calc/ScreenChecks.h"
 #include "calc/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
+#include "platform/VideoMemory.h"
+#include "platform/Backend.h"
 #include "runtime/Cp437.h"
 #include "support/Harness.h"
 
@@ -179,6 +182,35 @@ TEST(CommandLoop, ExtendedKeysActAsTheirScanCode) {
     EXPECT_TRUE(showsText(159, 469, englishStatus, 15));
 }
 
+// The print and the zoom leave their messages in the strip; the next pass of the loop
+// brings the status line back.
+TEST(CommandLoop, StatusLineReturnsAfterPrintAndZoom) {
+    calctest::run("s");
+    const std::string status = test::pixelBlock(0, 467, 639, 479);
+    for (const char* keys : {"sp", "sz", "stz"}) {
+        calctest::run(keys);
+        EXPECT_NE(test::pixelBlock(0, 467, 639, 479), status) << keys;
+        calctest::run(std::string(keys) + " ");
+        EXPECT_EQ(test::pixelBlock(0, 467, 639, 479), status) << keys;
+    }
+}
+
+// F1 and ';' open the manual in text mode; after it the calculation screen is drawn again.
+TEST(CommandLoop, ManualKeys) {
+    for (const char* keys : {"st<F1>", "st;"}) {
+        calctest::run(keys);
+        EXPECT_FALSE(platform::video().graphicsMode) << keys;
+        EXPECT_FALSE(platform::video().cursorVisible) << keys;
+    }
+    for (const char* keys : {"st<F1><Esc>", "st;<Esc>"}) {
+        calctest::run(keys);
+        EXPECT_TRUE(platform::video().graphicsMode) << keys;
+        EXPECT_TRUE(showsText(115, 110, "3.800", 15)) << keys;
+        EXPECT_EQ(calctest::starAt(280), "lit") << keys;
+        EXPECT_TRUE(showsText(159, 469, englishStatus, 15)) << keys;
+    }
+}
+
 TEST(CommandLoop, EscAndQReturnToTheMainMenu) {
     for (const char* keys : {"s<Esc>", "sq", "stq"}) {
         calctest::run(keys);
@@ -188,6 +220,62 @@ TEST(CommandLoop, EscAndQReturnToTheMainMenu) {
     calctest::run("stq<Enter>");
     EXPECT_EQ(settings.plotMode, 't');
     EXPECT_TRUE(showsText(115, 110, "3.800", 15));
+}
+
+// Calculations that ran to their end: each ends with 1000 Hz for 100 ms.
+int finishedRuns() {
+    int runs = 0;
+    for (const headless::Tone& tone : headless::tones()) runs += tone.frequencyHz == 1000 && tone.durationMs == 100;
+    return runs;
+}
+
+TEST(CommandLoop, EnterBindsTheMapAndRunsTheCalculation) {
+    calctest::run("s<Enter>g");
+    EXPECT_EQ(finishedRuns(), 1);
+    EXPECT_FALSE(settings.settingsChanged);
+    EXPECT_EQ(settings.calcKey, 'j');
+    EXPECT_EQ(settings.mapFunction, findMap('l')->map);
+    EXPECT_EQ(settings.mapDerivative, findMap('l')->derivative);
+    EXPECT_TRUE(showsText(300, 10, "x(t+1) = α x(t) ( 1 - x(t) )"_cp, 15));
+    EXPECT_TRUE(showsText(159, 469, englishStatus, 15));
+
+    // The Z-th map binds the two-parameter pair and leaves the other one alone.
+    calctest::run("sm6t<Enter>g");
+    EXPECT_EQ(finishedRuns(), 1);
+    EXPECT_EQ(settings.mapFunction2, findMap('z')->map2);
+    EXPECT_EQ(settings.mapDerivative2, findMap('z')->derivative2);
+    EXPECT_EQ(settings.mapFunction, nullptr);
+
+    // The plot area is cleared first: a long entry that ran into it is gone.
+    calctest::run("sx0." + std::string(71, '0') + "<Enter>");
+    ASSERT_GT(calctest::inkIn(600, 90, 637, 97), 0);
+    calctest::run("sx0." + std::string(71, '0') + "<Enter><Enter>g");
+    EXPECT_EQ(calctest::inkIn(600, 90, 637, 97), 0);
+}
+
+// After an accepted zoom of a sweep the diagram is drawn again without a key; after a
+// cancelled or refused zoom the loop waits.
+TEST(CommandLoop, AcceptedZoomRedrawsAtOnce) {
+    struct Case {
+        std::string keys;
+        int runs;
+    };
+    const Case cases[] = {
+        {"s<Enter>gz-<Enter>", 2},
+        {"s<Enter>gz-<Enter>g", 2},
+        {"sy<Enter>gz-<Enter>", 2},
+        {"s<Enter>gz<Esc>", 1},
+        {"s<Enter>gz-<Esc>", 1},
+        {"st<Enter>gz ", 1},
+        {"sz ", 0},
+    };
+    for (const Case& c : cases) {
+        calctest::run(c.keys);
+        EXPECT_EQ(finishedRuns(), c.runs) << c.keys;
+    }
+    calctest::run("s<Enter>gz-<Enter>");
+    EXPECT_GT(static_cast<long double>(settings.initialParameter), 3.0L);
+    EXPECT_LT(static_cast<long double>(settings.finalParameter), 4.0L);
 }
 
 }  // namespace

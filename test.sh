@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds ORVANE with its tests and runs every test.
+# Installs what is missing, builds ORVANE with its tests and runs every test: the
+# release build's whole suite (unit, scenario, window and soak tests), then the same
+# suite on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# ORVANE_SOAK_RUNS=N sets the number of random key streams of the soak test.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-packages.sh
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=ON -DORVANE_BENCHMARKS=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" --timeout 900
+jobs=$(nproc)
+soak=${ORVANE_SOAK_RUNS:-60}
+
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=ON -DORVANE_BENCHMARKS=ON \
+      -DORVANE_SOAK_RUNS="$soak" >/dev/null
+cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 1800
+
+cmake -S . -B build-test-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON \
+      -DORVANE_BENCHMARKS=OFF -DORVANE_SOAK_RUNS="$soak" >/dev/null
+cmake --build build-test-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-test-asan --output-on-failure -j"$jobs" --timeout 1800

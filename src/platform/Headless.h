@@ -48,6 +48,9 @@ struct Options {
     std::string toneLogPath;   // ORVANE_TONES
     std::string shotAtExit;    // ORVANE_SHOT_AT_EXIT
     std::string textAtExit;    // ORVANE_TEXT_AT_EXIT
+    // Keyboard polls without a key before the next key is given anyway (or the run
+    // ends when the script is spent): ORVANE_KEY_PATIENCE.
+    std::int64_t pollBound = 100'000'000;
 };
 
 // A headless backend for the parsed script (the script must be valid).

@@ -1,4 +1,5 @@
 // Entry, start-up, main menu and farewell.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -181,6 +182,8 @@ int orvaneMain(int argc, char** argv) {
         options.toneLogPath = environment("ORVANE_TONES");
         options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
         options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");
+        if (const std::string patience = environment("ORVANE_KEY_PATIENCE"); !patience.empty())
+            options.pollBound = std::max(1LL, std::atoll(patience.c_str()));
         platform::start(headless::makeBackend(options));
     } else if (video.empty() || video == "sdl") {
         std::string error;

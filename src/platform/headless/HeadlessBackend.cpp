@@ -23,7 +23,6 @@ namespace headless {
 namespace {
 
 constexpr std::int64_t kPollChunk = 1 << 20;
-constexpr std::int64_t kPollBound = 100'000'000;
 constexpr std::int64_t kTimeBoundMs = 3'600'000;
 
 struct State {
@@ -112,8 +111,8 @@ public:
                 runActions(video);
                 deliverHead();
             }
-        } else if (pollsSinceKey_ >= kPollBound) {
-            giveUpOrDeliver(video, "polled the keyboard 100 million times");
+        } else if (pollsSinceKey_ >= options_.pollBound) {
+            giveUpOrDeliver(video, "keeps polling the keyboard");
         }
         return granted_;
     }
@@ -192,7 +191,7 @@ private:
             granted_ = afterRemaining_;
         } else {
             afterRemaining_ = 0;
-            granted_ = kPollChunk;
+            granted_ = std::min(kPollChunk, std::max<std::int64_t>(options_.pollBound, 1));
         }
         crt::keyPoll.countdown = granted_;
     }

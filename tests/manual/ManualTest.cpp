@@ -304,4 +304,21 @@ TEST_F(ManualRedraw, OverwriteQuestion) {
     }
 }
 
+// F1 on the calculation screen opens the viewer in text mode; Esc goes back to the
+// redrawn calculation screen, in either language.
+TEST_F(ManualRedraw, OpenedWithF1FromTheCalculationScreen) {
+    for (const bool english : {true, false}) {
+        SCOPED_TRACE(english ? "English" : "Portuguese");
+        std::filesystem::remove(dir.path() / "orvane.doc");
+        const std::vector<std::string> args = english ? std::vector<std::string>{} : std::vector<std::string>{"p"};
+        const std::string quitMenu = english ? "q" : "v";
+        EXPECT_EQ(test::runProgram("<Enter><F1><End>f<text:manual.txt><Esc><Esc>" + quitMenu, args), 0);
+        EXPECT_EQ(dir.read("orvane.doc"), manualFile());
+        // The last page was on the text screen when the viewer waited for Esc.
+        const std::string shot = dir.read("manual.txt");
+        EXPECT_NE(shot.find("Thank you for using ORVANE."), std::string::npos);
+        EXPECT_NE(shot.find("100 %"), std::string::npos);
+    }
+}
+
 }  // namespace

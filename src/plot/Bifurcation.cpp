@@ -34,15 +34,19 @@ struct Sweep {
     std::int64_t transient;
     std::int64_t iterations;  // transient + pointsToPlot
     long double tolerance;
-    long double yMin, yMax;   // the vertical window, strict on both sides
+    double yMin, yMax;  // the vertical window, strict on both sides (exact as doubles)
     bool save;
 };
 
 // One column at parameter p. The loop keeps its values in locals; the map may set
-// settings.stopColumn (divergence) and the keyboard settings.stopRun.
+// settings.stopColumn (divergence) and the keyboard settings.stopRun. A value inside
+// the window is plotPoint's white pixel: the column's screen x, and the row through
+// the window's transform prepared once (a column off the screen draws nothing).
 template <class Map>
 void runColumn(const Map& map, long double p, const Sweep& sweep) {
-    const double wx = static_cast<double>(p);  // a stored parameter is exact as a double
+    worldToScreen(static_cast<double>(p), 0.0);  // a stored parameter is exact as a double
+    const int column = settings.screenX;
+    const calculation::WindowRows rows;
     std::int64_t n = 0;
     double x = sweep.x0;
     double xT = sweep.x0;  // the state after the transient; x(0) when there is none
@@ -58,7 +62,7 @@ void runColumn(const Map& map, long double p, const Sweep& sweep) {
         if (n == sweep.transient) xT = x;
         if (n > sweep.transient) {
             if (std::fabs(static_cast<long double>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
-            if (sweep.yMin < x && x < sweep.yMax) plotPoint(wx, x, graph::White);
+            if (sweep.yMin < x && x < sweep.yMax) graph::writeDotAbsolute(column, rows.row(x), graph::White);
             if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
         }
     }
@@ -70,8 +74,8 @@ void sweepColumns(const Map& map) {
                       settings.transient,
                       static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot,
                       settings.tolerance,
-                      settings.worldYMin,
-                      settings.worldYMax,
+                      static_cast<double>(static_cast<long double>(settings.worldYMin)),
+                      static_cast<double>(static_cast<long double>(settings.worldYMax)),
                       settings.saveData};
     const long double step = settings.parameterStep;
     const long double last = settings.finalParameter;

@@ -16,6 +16,28 @@ constexpr long double runawayMagnitude = 1e15L;
 inline bool hasRunAway(long double value) {
     return !(value <= runawayMagnitude && value >= -runawayMagnitude);
 }
+inline bool hasRunAway(double value) {
+    constexpr double limit = static_cast<double>(runawayMagnitude);
+    return !(value <= limit && value >= -limit);
+}
+
+// The rows that plotPoint gives to values strictly inside the vertical window, with
+// worldToScreen's transform of the window taken out of a column's loop: for such a y,
+// row(y) is the screenY of worldToScreen (x, y), whatever x.
+class WindowRows {
+public:
+    WindowRows()
+        : top_(settings.plotTop),
+          height_(static_cast<std::int16_t>(settings.plotBottom - settings.plotTop)),
+          yMax_(settings.worldYMax),
+          span_(static_cast<long double>(settings.worldYMin) - yMax_) {}
+    int row(long double y) const { return top_ + static_cast<long>(height_ * ((y - yMax_) / span_)); }
+
+private:
+    int top_;
+    std::int16_t height_;
+    long double yMax_, span_;
+};
 
 // A screen point as worldToScreen leaves it.
 struct ScreenPoint {

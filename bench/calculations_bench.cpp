@@ -1,0 +1,204 @@
+// The calculations' inner loops, each whole run beside the bare arithmetic of the same
+// iterations: the extended map through the bound function pointer, the state stored
+// back as a double and the cycle test (for the Lyapunov exponent also the derivative,
+// its logarithm and the sum). The runs go from set-up to the final wait on the headless
+// machine, keyboard polls, plotting and labels included.
+//   default sweep: Logistic 3..4 step 0.001, transient 100, 50 points (1001 columns)
+//   large sweep:   Logistic 3..4 step 0.001, transient 10000, 5000 points
+// and the first-return curve of the 100th iterate (about 10^5 samples of 100
+// applications each).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "calc/Settings.h"
+#include "maps/MapCatalogue.h"
+#include "platform/Backend.h"
+#include "platform/Crt.h"
+#include "platform/Graph.h"
+#include "platform/Headless.h"
+#include "plot/Calculations.h"
+#include "runtime/SixByteReal.h"
+#include "shell/Shell.h"
+
+namespace {
+
+// A headless machine whose key script has a key for each final wait.
+void startMachine(char plotMode) {
+    headless::Options options;
+    options.script = std::string(200000, 'k');
+    platform::start(headless::makeBackend(options));
+    settings = Settings{};
+    startGraphics();
+    applyStartupDefaults();
+    settings.plotMode = plotMode;
+    selectCurrentMapTexts();
+    bindCurrentMap();
+    graph::setViewPort(0, 0, settings.maxX, settings.maxY, true);
+}
+
+void useSweep(bool large) {
+    settings.transient = large ? 10000 : 100;
+    settings.pointsToPlot = large ? 5000 : 50;
+}
+
+// One run as the command loop starts it: the plot area cleared first, the key that
+// ended the wait read afterwards.
+void runOnce(void (*calculation)()) {
+    graph::clearDevice();
+    settings.calcKey = 'j';
+    calculation();
+    crt::readKey();
+}
+
+// The sweep's columns in the accumulated stored format.
+template <class Column>
+std::int64_t forEachColumn(Column column) {
+    std::int64_t iterations = 0;
+    const long double step = settings.parameterStep, last = settings.finalParameter;
+    SixByteReal p = static_cast<long double>(settings.initialParameter) - step;
+    for (bool stop = false; !stop;) {
+        p = static_cast<long double>(p) + step;
+        if (static_cast<long double>(p) > last) stop = true;
+        iterations += column(static_cast<long double>(p));
+    }
+    return iterations;
+}
+
+// The bare bifurcation column: map through the pointer, store, cycle test.
+std::int64_t bareBifurcationColumn(long double p) {
+    const MapFunction f = settings.mapFunction;
+    const std::int64_t transient = settings.transient, total = transient + settings.pointsToPlot;
+    const long double tolerance = settings.tolerance;
+    double x = settings.x0, xT = x;
+    std::int64_t n = 0;
+    settings.stopColumn = false;
+    while (!settings.stopColumn) {
+        ++n;
+        if (n >= total) settings.stopColumn = true;
+        x = static_cast<double>(f(x, p));
+        if (n == transient) xT = x;
+        if (n > transient && std::fabs(static_cast<long double>(x) - xT) < tolerance) settings.stopColumn = true;
+    }
+    benchmark::DoNotOptimize(x);
+    return n;
+}
+
+// The bare Lyapunov column: the same, with ln|f'| summed after the transient.
+std::int64_t bareLyapunovColumn(long double p) {
+    const MapFunction f = settings.mapFunction, d = settings.mapDerivative;
+    const std::int64_t transient = settings.transient, total = transient + settings.pointsToPlot;
+    const long double tolerance = settings.tolerance;
+    double x = settings.x0, xT = x, sum = 0;
+    std::int64_t n = 0;
+    settings.stopColumn = false;
+    while (!settings.stopColumn) {
+        ++n;
+        if (n >= total) settings.stopColumn = true;
+        x = static_cast<double>(f(x, p));
+        settings.x = x;
+        if (n == transient) xT = x;
+        if (n > transient) {
+            sum = static_cast<double>(sum + std::log(d(x, p)));
+            if (std::fabs(static_cast<long double>(x) - xT) < tolerance) settings.stopColumn = true;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    return n;
+}
+
+void reportIterations(benchmark::State& state, std::int64_t perRun) {
+    state.counters["ns_per_iteration"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * perRun), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_BifurcationRun(benchmark::State& state) {
+    startMachine(PlotMode::bifurcation);
+    useSweep(state.range(0));
+    const std::int64_t perRun = forEachColumn(bareBifurcationColumn);
+    for (auto _ : state) runOnce(plotBifurcation);
+    reportIterations(state, perRun);
+    platform::stop();
+}
+BENCHMARK(BM_BifurcationRun)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+
+// What a run costs besides its columns: clearing, labels, axes, the data-less wrap-up
+// and the key (a sweep of two one-iteration columns).
+void BM_BifurcationSetUpOnly(benchmark::State& state) {
+    startMachine(PlotMode::bifurcation);
+    settings.finalParameter = settings.initialParameter;
+    settings.transient = 0;
+    settings.pointsToPlot = 1;
+    for (auto _ : state) runOnce(plotBifurcation);
+    platform::stop();
+}
+BENCHMARK(BM_BifurcationSetUpOnly)->Unit(benchmark::kMillisecond);
+
+void BM_BifurcationBare(benchmark::State& state) {
+    startMachine(PlotMode::bifurcation);
+    useSweep(state.range(0));
+    std::int64_t perRun = 0;
+    for (auto _ : state) perRun = forEachColumn(bareBifurcationColumn);
+    reportIterations(state, perRun);
+    platform::stop();
+}
+BENCHMARK(BM_BifurcationBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+
+void BM_LyapunovRun(benchmark::State& state) {
+    startMachine(PlotMode::lyapunov);
+    useSweep(state.range(0));
+    const std::int64_t perRun = forEachColumn(bareLyapunovColumn);
+    for (auto _ : state) runOnce(plotLyapunov);
+    reportIterations(state, perRun);
+    platform::stop();
+}
+BENCHMARK(BM_LyapunovRun)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+
+void BM_LyapunovBare(benchmark::State& state) {
+    startMachine(PlotMode::lyapunov);
+    useSweep(state.range(0));
+    std::int64_t perRun = 0;
+    for (auto _ : state) perRun = forEachColumn(bareLyapunovColumn);
+    reportIterations(state, perRun);
+    platform::stop();
+}
+BENCHMARK(BM_LyapunovBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+
+constexpr int curveIterate = 100;
+
+// The whole first-return run of the 100th iterate with a one-step web: almost all of
+// it is the curve.
+void BM_FirstReturnRun(benchmark::State& state) {
+    startMachine(PlotMode::firstReturn);
+    settings.iterate = curveIterate;
+    settings.finalTime = 0;
+    for (auto _ : state) runOnce(plotFirstReturn);
+    platform::stop();
+}
+BENCHMARK(BM_FirstReturnRun)->Unit(benchmark::kMillisecond);
+
+// The curve's arithmetic alone: the samples accumulated as doubles, each taken
+// through the map 100 times in extended precision.
+void BM_FirstReturnCurveBare(benchmark::State& state) {
+    startMachine(PlotMode::firstReturn);
+    const MapFunction f = settings.mapFunction;
+    const long double alpha = settings.alpha;
+    const long double h = 0.001L / curveIterate;
+    for (auto _ : state) {
+        double x = static_cast<double>(0.0L - h);
+        long double total = 0;
+        do {
+            x = static_cast<double>(x + h);
+            long double y = x;
+            for (int i = 0; i < curveIterate; ++i) y = f(y, alpha);
+            total += y;
+        } while (x < 1.0);
+        benchmark::DoNotOptimize(total);
+    }
+    platform::stop();
+}
+BENCHMARK(BM_FirstReturnCurveBare)->Unit(benchmark::kMillisecond);
+
+}  // namespace

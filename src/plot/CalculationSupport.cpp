@@ -1,5 +1,6 @@
 #include "plot/CalculationSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "output/DataFile.h"
@@ -32,6 +33,28 @@ void eraseStar(int y) {
 ScreenPoint screenPointOf(double wx, double wy) {
     worldToScreen(wx, wy);
     return {settings.screenX, settings.screenY};
+}
+
+void CurveSegments::add(ScreenPoint from, ScreenPoint to) {
+    if (from.x != to.x) {
+        graph::line(from.x, from.y, to.x, to.y);
+        return;
+    }
+    if (open_ && from.x == x_ && low_ <= from.y && from.y <= high_) {
+        low_ = std::min(low_, to.y);
+        high_ = std::max(high_, to.y);
+        return;
+    }
+    flush();
+    open_ = true;
+    x_ = from.x;
+    low_ = std::min(from.y, to.y);
+    high_ = std::max(from.y, to.y);
+}
+
+void CurveSegments::flush() {
+    if (open_) graph::line(x_, low_, x_, high_);
+    open_ = false;
 }
 
 int rowBelowZero() {

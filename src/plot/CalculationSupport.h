@@ -45,6 +45,20 @@ struct ScreenPoint {
 };
 ScreenPoint screenPointOf(double wx, double wy);
 
+// Lines in the current colour, where a chain of vertical lines that join end to end in
+// one pixel column is drawn once, as the one vertical line that covers it: the same
+// pixels. A fine curve puts hundreds of samples in one column; this draws each pixel
+// of it about once. A vertical line that does not start on the chain starts a new one.
+class CurveSegments {
+public:
+    void add(ScreenPoint from, ScreenPoint to);
+    void flush();  // draws the chain still open; also call it after the last line
+
+private:
+    bool open_ = false;
+    int x_ = 0, low_ = 0, high_ = 0;
+};
+
 // plotTop + Trunc((plotBottom - plotTop) * |worldYMax / (worldYMin - worldYMax)|) + 3:
 // the top of an axis label written 3 pixels below the row of the value 0. Held on
 // the screen's side of the 16-bit range for a window of zero height.

@@ -1,7 +1,6 @@
 // The first-return (web) diagram of the n-th iterate: the curve x(t+n) = f^n(x(t)) in
 // white, the diagonal in yellow, and the trajectory from x0 as a web of vertical and
 // horizontal segments between them, in colours that change every 30 steps.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -53,38 +52,6 @@ void setHorizontalRange() {
 bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
 bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBottom; }
 
-// The curve's white segments. A fine curve puts hundreds of samples in one pixel
-// column, and its segments there are vertical runs that join end to end: such a chain
-// is drawn once, as the one vertical line that covers it (the same pixels), and every
-// other segment as it comes.
-class CurveSegments {
-public:
-    void add(ScreenPoint from, ScreenPoint to) {
-        if (from.x == to.x) {
-            if (open_ && from.x == x_ && low_ <= from.y && from.y <= high_) {
-                low_ = std::min(low_, to.y);
-                high_ = std::max(high_, to.y);
-                return;
-            }
-            flush();
-            open_ = true;
-            x_ = from.x;
-            low_ = std::min(from.y, to.y);
-            high_ = std::max(from.y, to.y);
-            return;
-        }
-        graph::line(from.x, from.y, to.x, to.y);
-    }
-    void flush() {
-        if (open_) graph::line(x_, low_, x_, high_);
-        open_ = false;
-    }
-
-private:
-    bool open_ = false;
-    int x_ = 0, low_ = 0, high_ = 0;
-};
-
 // The curve of f^n (n applications of the map), sampled every h from worldXMin to the
 // first sample at or past worldXMax. Samples outside the vertical window are pinned to
 // its edge; two pinned samples in a row are not joined. No key is read, but the
@@ -94,7 +61,7 @@ template <class Map>
 void drawCurve(const Map& map, int applications, long double h, ScreenPoint previous) {
     const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
     const double xMax = settings.worldXMax;
-    CurveSegments segments;
+    calculation::CurveSegments segments;
     double x = static_cast<double>(settings.worldXMin - h);
     for (;;) {
         const double before = x;

@@ -7,6 +7,7 @@
 #include "calc/Settings.h"
 #include "calculations/CalcTestSupport.h"
 #include "platform/Crt.h"
+#include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
 #include "plot/PlotFrame.h"
 #include "runtime/SixByteReal.h"
@@ -232,6 +233,24 @@ TEST_F(PlotBifurcation, ZeroOrNegativeStepRunsUntilQuit) {
         EXPECT_GT(columns.size(), 100u);
         EXPECT_EQ(savedLines(), linesOf(columns));
         std::filesystem::remove(dir.path() / "chaos1.dsf");
+    }
+}
+
+TEST_F(PlotBifurcation, ColumnRowsAreTheRowsOfWorldToScreen) {
+    // The sweep plots through the window's transform prepared per column; it must put
+    // every value inside the window on worldToScreen's row.
+    test::startMachine();
+    const long double windows[][2] = {{0, 1}, {0, 1.01L}, {-1.4L, 1.4L}, {0.1234L, 0.4567L}, {-3, -1}, {2, 1e6L}};
+    for (const auto& w : windows) {
+        settings.worldYMin = w[0];
+        settings.worldYMax = w[1];
+        const long double low = settings.worldYMin, high = settings.worldYMax;
+        const calculation::WindowRows rows;
+        for (int i = 1; i < 20000; ++i) {
+            const double y = static_cast<double>(low + (high - low) * i / 20000);
+            worldToScreen(3.5, y);
+            ASSERT_EQ(rows.row(y), settings.screenY) << y;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
+#include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
 #include "plot/PlotFrame.h"
 #include "support/Harness.h"
@@ -147,6 +148,83 @@ TEST_F(PlotFirstReturn, DrawsTheCurveTheDiagonalAndPinsSamplesOutsideTheWindow) 
     EXPECT_EQ(test::countPixels(210, 48, 210, 414, 15), 414 - 48 + 1);
     worldToScreen(-1.0, 0.0);  // the curve crosses 0 there, steeply
     EXPECT_GT(test::countPixels(settings.screenX - 1, settings.screenY - 3, settings.screenX + 1, settings.screenY, 15), 3);
+}
+
+// The white pixels inside the frame, without the rows of the labels below the axis
+// that runs through the middle of the windows with negative values.
+std::vector<bool> whiteInsideFrame() {
+    std::vector<bool> mask;
+    for (int y = 47; y <= 429; ++y)
+        for (int x = 210; x <= 639; ++x)
+            if (y < 239 || y > 275) mask.push_back(test::pixel(x, y) == 15);
+    return mask;
+}
+
+TEST_F(PlotFirstReturn, CurveOfTheNthIterateIsEverySampleJoinedByTheRules) {
+    struct Case {
+        char map;
+        int iterate;
+    } cases[] = {{'l', 5}, {'c', 3}, {'s', 2}, {'t', 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.map) + " n " + std::to_string(c.iterate));
+        start(c.map, "k", 0);
+        settings.iterate = static_cast<std::int16_t>(c.iterate);
+        settings.x0 = std::nan("");  // the single web step draws nothing
+        settings.saveData = false;
+        ASSERT_EQ(calctest::run(plotFirstReturn), 0);
+        const std::vector<bool> drawn = whiteInsideFrame();
+
+        // The same curve drawn segment by segment on a cleared screen.
+        graph::clearDevice();
+        graph::setColor(15);
+        const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+        const long double h = 0.001L / c.iterate;
+        worldToScreen(settings.worldXMin, settings.worldXMin);
+        int px = settings.screenX, py = settings.screenY;
+        auto inside = [](int y) { return settings.plotTop < y && y < settings.plotBottom; };
+        for (double x = static_cast<double>(settings.worldXMin - h);;) {
+            x = static_cast<double>(x + h);
+            long double y = x;
+            for (int i = 0; i < c.iterate; ++i) y = settings.mapFunction(y, settings.alpha);
+            if (yMin <= y && y <= yMax)
+                plotPoint(x, static_cast<double>(y), 15);
+            else
+                worldToScreen(x, static_cast<double>(y > yMax ? yMax : yMin));
+            if (inside(py) || inside(settings.screenY)) graph::line(px, py, settings.screenX, settings.screenY);
+            px = settings.screenX, py = settings.screenY;
+            if (x >= settings.worldXMax) break;
+        }
+        const std::vector<bool> reference = whiteInsideFrame();
+        EXPECT_TRUE(drawn == reference);
+        EXPECT_GT(std::count(drawn.begin(), drawn.end(), true), 400);
+    }
+}
+
+TEST_F(PlotFirstReturn, ChainedCurveSegmentsPaintTheSamePixelsAsTheirLines) {
+    // Random walks over a few pixel columns, some steps left out (two pinned samples):
+    // the chains drawn at once must cover the lines drawn one by one, and no more.
+    test::startMachine();
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+    for (int walk = 0; walk < 50; ++walk) {
+        std::vector<std::pair<calculation::ScreenPoint, calculation::ScreenPoint>> lines;
+        calculation::ScreenPoint p{300 + static_cast<int>(next(3)), static_cast<int>(next(480))};
+        for (int i = 0; i < 60; ++i) {
+            const calculation::ScreenPoint q{next(4) == 0 ? p.x + 1 - static_cast<int>(next(3)) : p.x,
+                                             static_cast<int>(next(480))};
+            if (next(5) != 0) lines.push_back({p, q});
+            p = q;
+        }
+        graph::clearDevice();
+        graph::setColor(15);
+        for (const auto& [from, to] : lines) graph::line(from.x, from.y, to.x, to.y);
+        const std::string oneByOne = test::pixelBlock(290, 0, 310, 479);
+        graph::clearDevice();
+        calculation::CurveSegments segments;
+        for (const auto& [from, to] : lines) segments.add(from, to);
+        segments.flush();
+        ASSERT_EQ(test::pixelBlock(290, 0, 310, 479), oneByOne) << "walk " << walk;
+    }
 }
 
 TEST_F(PlotFirstReturn, InfiniteRunGoesPast32767StepsAndAnyKeyEndsIt) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the four calculations share: the position of the axis labels that sit beside
-// the value 0, the keyboard handling of the sweeps and of the step-by-step runs, the
-// tone of a value, the guard against values that run away, and the wrap-up.
+// What the four calculations share: the guard against values that run away, the
+// bifurcation's fast path to plotPoint's rows, the first-return curve's chained
+// segments, the position of the axis labels beside the value 0, the tone of a value,
+// the keyboard handling of the sweeps and of the time-stepped runs, and the wrap-up.
 #include <cstdint>
 
 #include "calc/Settings.h"

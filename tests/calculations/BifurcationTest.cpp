@@ -236,6 +236,21 @@ TEST_F(PlotBifurcation, ZeroOrNegativeStepRunsUntilQuit) {
     }
 }
 
+TEST_F(PlotBifurcation, ColumnsFarOffTheScreenDrawNothing) {
+    // 2x mod 1 keeps every value inside 0..1 for any parameter: the last column, a
+    // million steps of the window to the right, lies off the screen and must not
+    // appear anywhere on it.
+    calctest::prepare('m', 'b', "k");
+    setSweep(0.4L, 0.5L, 1e6L, 10, 20);
+    settings.saveData = true;
+    ASSERT_EQ(calctest::run(plotBifurcation), 0);
+    const std::vector<Column> columns = sweepByTheRules();
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(savedLines(), linesOf(columns));
+    EXPECT_GT(test::countPixels(210, 48, 210, 428, 15), 0);
+    EXPECT_EQ(test::countPixels(211, 48, 639, 428, 15), 0);
+}
+
 TEST_F(PlotBifurcation, ColumnRowsAreTheRowsOfWorldToScreen) {
     // The sweep plots through the window's transform prepared per column; it must put
     // every value inside the window on worldToScreen's row.

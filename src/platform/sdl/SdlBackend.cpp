@@ -13,8 +13,8 @@
 // Does not: draw anything itself (renderScreen turns the video memory into pixels),
 // keep a key queue (platform::pushKey does), use the mouse, or fail for want of
 // sound: with no audio device the program runs silent. A window that cannot be opened
-// (no display, or SDL's offscreen and dummy drivers unless asked for by name) makes
-// makeBackend return nullptr with a one-line reason.
+// (no display; SDL's offscreen and dummy drivers only when SDL_VIDEODRIVER names them)
+// makes makeBackend return nullptr with a one-line reason.
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -40,7 +40,8 @@ namespace {
 
 constexpr int sampleRateHz = 44100;
 constexpr std::int16_t toneAmplitude = 6000;  // of 32767: audible, not harsh
-constexpr std::uint64_t presentIntervalUs = 16000;
+constexpr std::uint64_t presentIntervalUs = 16000;  // shortest, while the program computes
+constexpr std::uint64_t presentShareDivisor = 10;   // presenting takes at most a tenth of the time
 constexpr std::uint64_t deviceIntervalUs = 1000;
 constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
 constexpr std::uint32_t finishDelayMs = 1500;
@@ -62,13 +63,17 @@ struct SdlState {
     // Device polling: the clock is read once per poll countdown, the countdown
     // adapted so that this happens about once a millisecond.
     std::int64_t pollCountdown = 4096;
-    std::uint64_t lastPollUs = 0;    // when poll() was last called
+    std::uint64_t lastPollUs = 0;    // when the program last got control back from poll()
     std::uint64_t lastDeviceUs = 0;  // when events were last pumped
     std::uint64_t lastPresentUs = 0;
+    // Time between presents while the program computes: 16 ms, or longer where a
+    // present is slow (a software renderer on a remote display), so that showing
+    // the work never takes more than a tenth of it.
+    std::uint64_t computingPresentIntervalUs = presentIntervalUs;
 
     // A key-down that was already turned into a key (or used by the window) may be
     // followed by a text event for the same press (Alt+X gives "x"): that one is
-    // dropped. The next key-down clears the flag.
+    // dropped. The next key event clears the flag.
     bool dropText = false;
 
     // Speaker: the audio callback reads the frequency; phase belongs to the callback.
@@ -148,7 +153,8 @@ bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
 }
 
 void presentVideo(SdlState& state, const VideoMemory& video) {
-    state.lastPresentUs = nowUs();
+    const std::uint64_t startUs = nowUs();
+    state.lastPresentUs = startUs;
     if (!state.textureValid || !sameScreen(video, state.lastVideo)) {
         renderScreen(video, state.rgb);
         SDL_UpdateTexture(state.texture, nullptr, state.rgb.data(), VideoMemory::width * 4);
@@ -162,7 +168,10 @@ void presentVideo(SdlState& state, const VideoMemory& video) {
         SDL_ShowWindow(state.window);
         state.shown = true;
         showTexture(state);
+        return;
     }
+    const std::uint64_t costUs = nowUs() - startUs;
+    state.computingPresentIntervalUs = std::max(presentIntervalUs, costUs * presentShareDivisor);
 }
 
 void toggleFullScreen(SdlState& state) {
@@ -237,6 +246,10 @@ bool translateKey(SdlState& state, const SDL_Event& event) {
             }
         }
         return pushed;
+    }
+    if (event.type == SDL_KEYUP) {
+        state.dropText = false;  // a key's text event comes before its key-up
+        return false;
     }
     if (event.type != SDL_KEYDOWN) return false;
 
@@ -350,7 +363,8 @@ bool handleEvent(SdlState& state, const SDL_Event& event) {
             }
             return translateKey(state, event);
         }
-        case SDL_TEXTINPUT: return translateKey(state, event);
+        case SDL_TEXTINPUT:
+        case SDL_KEYUP: return translateKey(state, event);
         default: return false;
     }
 }
@@ -402,17 +416,18 @@ public:
 
     std::int64_t poll(const VideoMemory& video) override {
         std::uint64_t now = nowUs();
-        // Aim the countdown at one device look per millisecond.
-        std::uint64_t sinceLastPoll = now - state.lastPollUs;
-        if (sinceLastPoll > 2 * deviceIntervalUs)
+        // Aim the countdown at one call per millisecond of the program's own time.
+        std::uint64_t computedUs = now - state.lastPollUs;
+        if (computedUs > 2 * deviceIntervalUs)
             state.pollCountdown = std::max(minPollCountdown, state.pollCountdown / 2);
-        else if (sinceLastPoll < deviceIntervalUs / 2)
+        else if (computedUs < deviceIntervalUs / 2)
             state.pollCountdown = std::min(maxPollCountdown, state.pollCountdown * 2);
-        state.lastPollUs = now;
         if (now - state.lastDeviceUs >= deviceIntervalUs) {
             pumpEvents(state);
-            if (now - state.lastPresentUs >= presentIntervalUs) presentVideo(state, video);
+            if (now - state.lastPresentUs >= state.computingPresentIntervalUs) presentVideo(state, video);
+            now = nowUs();
         }
+        state.lastPollUs = now;
         return state.pollCountdown;
     }
 
@@ -446,15 +461,26 @@ public:
     }
 };
 
-// True when SDL settled on a driver that shows nothing (it picks "offscreen" by itself
-// when there is no display) and the user did not ask for it.
-bool invisibleDriver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) return true;
-    std::string_view name = driver;
-    if (name != "offscreen" && name != "dummy") return false;
-    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
-    return !(wanted && std::string_view(wanted).find(name) != std::string_view::npos);
+// Without a display SDL would settle on its offscreen driver and show nothing, and
+// trying Wayland without a Wayland display prints noise: unless SDL_VIDEODRIVER names a
+// driver, only the drivers that can show something here are tried.
+void chooseVideoDrivers() {
+    std::string drivers;
+    if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11) drivers += "x11,";
+    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland) drivers += "wayland,";
+    drivers += "KMSDRM";  // full screen on a Linux console
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER still wins
+}
+
+std::string noDisplayReason() {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return SDL_GetError();
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "no display (DISPLAY is not set)";
+    std::string reason = "the display cannot be reached (";
+    if (x11 && *x11) reason += std::string("DISPLAY=") + x11 + (wayland && *wayland ? ", " : "");
+    if (wayland && *wayland) reason += std::string("WAYLAND_DISPLAY=") + wayland;
+    return reason + ")";
 }
 
 }  // namespace
@@ -466,15 +492,12 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     SdlState& state = backend->state;
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    chooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("orvane: cannot open a window: ") + SDL_GetError() + advice;
+        error = "orvane: cannot open a window: " + noDisplayReason() + advice;
         return nullptr;
     }
     state.sdlStarted = true;
-    if (invisibleDriver()) {
-        error = "orvane: cannot open a window: no display found (DISPLAY or WAYLAND_DISPLAY unset)" + advice;
-        return nullptr;
-    }
 
     // The largest whole multiple of 640x480 that fits the desktop, title bar included.
     int scale = 1;

@@ -188,14 +188,12 @@ void BM_FirstReturnCurveBare(benchmark::State& state) {
     const long double h = 0.001L / curveIterate;
     for (auto _ : state) {
         double x = static_cast<double>(0.0L - h);
-        long double total = 0;
         do {
             x = static_cast<double>(x + h);
             long double y = x;
             for (int i = 0; i < curveIterate; ++i) y = f(y, alpha);
-            total += y;
+            benchmark::DoNotOptimize(y);
         } while (x < 1.0);
-        benchmark::DoNotOptimize(total);
     }
     platform::stop();
 }

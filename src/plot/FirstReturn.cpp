@@ -54,11 +54,12 @@ bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBott
 
 // The curve of f^n (n applications of the map), sampled every h from worldXMin to the
 // first sample at or past worldXMax. Samples outside the vertical window are pinned to
-// its edge; two pinned samples in a row are not joined. No key is read, but the
-// keyboard is polled once a sample so that the window keeps showing the progress of a
-// long curve.
+// its edge; two pinned samples in a row are not joined. A high iterate makes the curve
+// cost about 1000 n^2 map applications (hours for n in the thousands), so the keyboard
+// is read once a sample: "q" or Esc abandons the curve and the whole run, as a quit;
+// other keys pressed meanwhile are dropped. False when the run was abandoned.
 template <class Map>
-void drawCurve(const Map& map, int applications, long double h, ScreenPoint previous) {
+bool drawCurve(const Map& map, int applications, long double h, ScreenPoint previous) {
     const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
     const double xMax = settings.worldXMax;
     calculation::CurveSegments segments;
@@ -80,12 +81,20 @@ void drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
         }
         if (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y)) segments.add(previous, current);
         previous = current;
-        (void)crt::keyPressed();
+        while (crt::keyPressed()) {
+            const std::uint8_t key = crt::readKey();
+            if (key == 'q' || key == 27) {
+                segments.flush();
+                settings.calcKey = 'q';
+                return false;
+            }
+        }
         // The last sample is the first at or beyond the right end (or one that no
         // longer moves, which a range far from 0 could otherwise make endless).
         if (!(x < xMax) || x == before) break;
     }
     segments.flush();
+    return true;
 }
 
 // One step of the web: n applications of the map, each stored as a double. A value
@@ -150,8 +159,7 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    drawCurve(map, iterate, 0.001L / (iterate >= 1 ? iterate : 1), start);
-    drawWeb(map, iterate);
+    if (drawCurve(map, iterate, 0.001L / (iterate >= 1 ? iterate : 1), start)) drawWeb(map, iterate);
 }
 
 }  // namespace

@@ -69,7 +69,13 @@ bool drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
         x = static_cast<double>(x + h);
         settings.x = x;
         long double y = x;
-        for (int i = 0; i < applications; ++i) y = map(y);
+        for (int i = 1; i <= applications; ++i) {
+            y = map(y);
+            // A sample that has run away stays pinned to the edge it lies beyond; going
+            // on would only iterate infinities, which the FPU handles very slowly.
+            if (calculation::hasRunAway(y)) break;
+            if ((i & 1023) == 0) (void)crt::keyPressed();  // the keyboard stays looked at
+        }
 
         ScreenPoint current;
         if (yMin <= y && y <= yMax) {
@@ -101,8 +107,9 @@ bool drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
 // that runs away ends the run as a divergence does; the applications stop there.
 template <class Map>
 void applyIterate(const Map& map, int iterate) {
-    for (int i = 0; i < iterate; ++i) {
+    for (int i = 1; i <= iterate; ++i) {
         settings.x = static_cast<double>(map(settings.x));
+        if ((i & 1023) == 0) (void)crt::keyPressed();  // the keyboard stays looked at
         if (calculation::hasRunAway(settings.x)) {
             settings.stopRun = true;
             break;

@@ -34,3 +34,29 @@ TEST(FirstReturnCurve, OtherKeysDuringTheCurveDoNotStopIt) {
 }
 
 }  // namespace
+
+namespace {
+
+long long applications = 0;
+long double countedLogistic(long double x, long double a) {
+    ++applications;
+    return (a * x) * (1.0L - x);
+}
+
+// Samples that run away are pinned at once: the curve does not go on iterating
+// infinities (which the FPU handles very slowly) for the rest of the n applications.
+TEST(FirstReturnCurve, RunawaySamplesStopIteratingAndArePinned) {
+    test::TempDir dir;
+    calctest::prepare('l', 'f', "<Enter>");
+    settings.alpha = 436;
+    settings.iterate = 889;
+    settings.finalTime = 1;
+    settings.mapFunction = countedLogistic;
+    applications = 0;
+    EXPECT_EQ(calctest::run(plotFirstReturn), 0);
+    const long long samples = 1000LL * 889;
+    EXPECT_GT(applications, samples);
+    EXPECT_LT(applications, samples * 20);  // a few applications per sample, not 889
+}
+
+}  // namespace

@@ -134,7 +134,7 @@ RunResult runOnce(const Options& o, const std::string& script, bool portuguese, 
         setenv("ORVANE_VIDEO", "headless", 1);
         setenv("ORVANE_KEYS_FILE", scriptFile.c_str(), 1);
         setenv("ORVANE_PRINTER", (work / "printer.pcl").c_str(), 1);
-        setenv("ORVANE_KEY_PATIENCE", "2000000", 1);
+        setenv("ORVANE_KEY_PATIENCE", "2000", 1);
         setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:exitcode=99", 1);
         setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:exitcode=98", 1);
         if (portuguese) execl(o.binary.c_str(), o.binary.c_str(), "p", static_cast<char*>(nullptr));

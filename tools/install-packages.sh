@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
           console-setup-linux hershey-fonts-data
-          xvfb xauth xdotool imagemagick sox x11-apps x11-utils)
+          xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

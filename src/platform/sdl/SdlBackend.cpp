@@ -12,9 +12,9 @@
 //
 // Does not: draw anything itself (renderScreen turns the video memory into pixels),
 // keep a key queue (platform::pushKey does), use the mouse, or fail for want of
-// sound: with no audio device the program runs silent. A window that cannot be opened
-// (no display; SDL's offscreen and dummy drivers only when SDL_VIDEODRIVER names them)
-// makes makeBackend return nullptr with a one-line reason.
+// sound: with no audio device the program runs silent. Without a display (DISPLAY or
+// WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason; SDL's console,
+// offscreen and dummy drivers are used only when SDL_VIDEODRIVER names them.
 #include "platform/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -461,40 +461,46 @@ public:
     }
 };
 
-// Without a display SDL would settle on its offscreen driver and show nothing, and
-// trying Wayland without a Wayland display prints noise: unless SDL_VIDEODRIVER names a
-// driver, only the drivers that can show something here are tried.
-void chooseVideoDrivers() {
-    std::string drivers;
-    if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11) drivers += "x11,";
-    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland) drivers += "wayland,";
-    drivers += "KMSDRM";  // full screen on a Linux console
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());  // SDL_VIDEODRIVER still wins
-}
-
-std::string noDisplayReason() {
-    if (SDL_getenv("SDL_VIDEODRIVER")) return SDL_GetError();
+// The video drivers SDL may try. Without a display SDL would settle on its offscreen
+// driver and show nothing, and trying Wayland without a Wayland display prints noise:
+// unless SDL_VIDEODRIVER names drivers, only X11 and Wayland are tried, each when its
+// display is set. False, with the reason, when there is nothing to try.
+bool chooseVideoDrivers(std::string& reason) {
+    if (SDL_getenv("SDL_VIDEODRIVER")) return true;
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "no display (DISPLAY is not set)";
-    std::string reason = "the display cannot be reached (";
+    std::string drivers;
+    if (x11 && *x11) drivers += "x11,";
+    if (wayland && *wayland) drivers += "wayland,";
+    if (drivers.empty()) {
+        reason = "there is no display (DISPLAY is not set)";
+        return false;
+    }
+    drivers.pop_back();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    reason = "the display cannot be reached (";
     if (x11 && *x11) reason += std::string("DISPLAY=") + x11 + (wayland && *wayland ? ", " : "");
     if (wayland && *wayland) reason += std::string("WAYLAND_DISPLAY=") + wayland;
-    return reason + ")";
+    reason += ")";
+    return true;
 }
 
 }  // namespace
 
 std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
-        "; run headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+        "; run it headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+    std::string reason;
+    if (!chooseVideoDrivers(reason)) {
+        error = "orvane: no window can be opened: " + reason + advice;
+        return nullptr;
+    }
     auto backend = std::make_unique<SdlBackend>();
     SdlState& state = backend->state;
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    chooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = "orvane: cannot open a window: " + noDisplayReason() + advice;
+        error = "orvane: no window can be opened: " + (reason.empty() ? std::string(SDL_GetError()) : reason) + advice;
         return nullptr;
     }
     state.sdlStarted = true;
@@ -512,7 +518,7 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
         state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                           VideoMemory::width, VideoMemory::height);
     if (!state.texture) {
-        error = std::string("orvane: cannot open a window: ") + SDL_GetError() + advice;
+        error = std::string("orvane: no window can be opened: ") + SDL_GetError() + advice;
         return nullptr;
     }
     SDL_SetWindowMinimumSize(state.window, VideoMemory::width, VideoMemory::height);

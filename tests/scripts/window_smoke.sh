@@ -1,0 +1,188 @@
+# The program in a real SDL window under Xvfb, typed into with xdotool:
+# - the main menu, a bifurcation run and a manual page look exactly like the headless
+#   snapshots of the same keys (letters, Enter, F1 and PgDn reach the program);
+# - the run's closing beep plays as a 1000 Hz square wave (SDL's disk audio driver);
+# - PrtSc saves the screen under the next free name and overwrites nothing;
+# - q ends the program with exit code 0; closing the window does too, at once, also in
+#   the middle of a run that writes a data file, which is left with whole lines;
+# - without a display one line says how to run instead, and the exit code is 1;
+# - with no usable audio driver the program still runs.
+# Usage: bash window_smoke.sh PATH-TO-ORVANE. Skips (exit 0) without xvfb-run and friends.
+set -u
+
+bin=${1:?usage: window_smoke.sh PATH-TO-ORVANE}
+bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
+
+if [ -z "${ORVANE_SMOKE_INNER:-}" ]; then
+    for tool in xvfb-run xauth xdotool import compare sox python3; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "window_smoke: skipped, $tool is not installed"
+            exit 0
+        fi
+    done
+    ORVANE_SMOKE_INNER=1 exec timeout 300 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$bin"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+export SDL_RENDER_DRIVER=software
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Sends WM_DELETE_WINDOW, as a window manager's close button does.
+close_window() {
+    python3 - "$1" <<'EOF'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, event.xclient.window, 0, 0, ctypes.byref(event))
+x.XCloseDisplay(display)  # flushes
+EOF
+}
+
+find_window() {
+    timeout 15 xdotool search --sync --onlyvisible --name '^ORVANE' 2>/dev/null | head -n 1
+}
+
+# Waits (up to 20 s) until the window shows exactly the picture in $2.
+wait_for_picture() {
+    local wid=$1 expected=$2 tries=0 differing
+    while [ $tries -lt 100 ]; do
+        if timeout 5 import -window "$wid" window.png 2>/dev/null; then
+            differing=$(compare -metric AE window.png "$expected" null: 2>&1)
+            [ "$differing" = 0 ] && return 0
+        fi
+        tries=$((tries + 1))
+        sleep 0.2
+    done
+    echo "  last difference: $differing pixels"
+    return 1
+}
+
+# Waits (up to 20 s) for a process to end; its exit code, or 124 when it did not end.
+wait_for_exit() {
+    local pid=$1 tries=0
+    while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        wait "$pid" 2>/dev/null
+        return 124
+    fi
+    wait "$pid"
+}
+
+# The same screens headless.
+mkdir headless
+(cd headless && ORVANE_VIDEO=headless ORVANE_KEYS='<shot:menu.png>s<Enter><shot:bifurcation.png><F1><PgDn><shot:manual.png><Esc>qq' "$bin" >/dev/null 2>&1) ||
+    fail "headless run for the reference pictures"
+
+# Run 1: keys, pictures, beep, PrtSc, quitting with q.
+printf 'keep' >orvane-screen-001.png
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$bin" >run1.log 2>&1 &
+pid=$!
+wid=$(find_window)
+if [ -z "$wid" ]; then
+    fail "no window appeared"
+    cat run1.log
+    kill -KILL "$pid" 2>/dev/null
+    exit 1
+fi
+wait_for_picture "$wid" headless/menu.png || fail "main menu differs from the headless picture"
+xdotool key --window "$wid" Print
+sleep 0.5
+[ "$(cat orvane-screen-001.png)" = keep ] || fail "PrtSc overwrote orvane-screen-001.png"
+if [ -f orvane-screen-002.png ]; then
+    [ "$(compare -metric AE orvane-screen-002.png headless/menu.png null: 2>&1)" = 0 ] ||
+        fail "PrtSc picture differs from the main menu"
+else
+    fail "PrtSc wrote no orvane-screen-002.png"
+fi
+xdotool key --delay 100 --window "$wid" s Return
+wait_for_picture "$wid" headless/bifurcation.png || fail "bifurcation run differs from the headless picture"
+xdotool key --delay 100 --window "$wid" F1 Next
+wait_for_picture "$wid" headless/manual.png || fail "manual page differs from the headless picture"
+xdotool key --delay 100 --window "$wid" Escape q q
+wait_for_exit "$pid"
+code=$?
+[ $code = 0 ] || fail "quitting with q gave exit code $code"
+if [ -s audio.raw ]; then
+    raw="-t raw -r 44100 -e signed -b 16 -c 1"
+    # shellcheck disable=SC2086
+    sox $raw audio.raw tone.wav silence 1 1 1% reverse silence 1 1 1% reverse
+    peak=$(sox tone.wav -n stat -freq 2>&1 | awk 'NF==2&&$1+0>0&&$2==$2+0{if($2>m){m=$2;f=$1}}END{print int(f)}')
+    length=$(soxi -D tone.wav 2>/dev/null)
+    if [ "${peak:-0}" -lt 990 ] || [ "${peak:-0}" -gt 1010 ]; then
+        fail "beep peaks at ${peak:-nothing} Hz, not 1000 Hz"
+    fi
+    awk -v s="${length:-0}" 'BEGIN{exit !(s >= 0.08 && s <= 0.2)}' || fail "beep lasts ${length:-0} s, not about 0.1 s"
+else
+    fail "no audio was written by SDL's disk driver"
+fi
+
+# Run 2: closing the window in the middle of a run that saves its numbers.
+mkdir close && cd close || exit 1
+SDL_AUDIODRIVER=nonexistent "$bin" >run2.log 2>&1 &
+pid=$!
+wid=$(find_window)
+if [ -n "$wid" ]; then
+    xdotool key --delay 100 --window "$wid" s s Return
+    sleep 0.3
+    close_window "$wid"
+    wait_for_exit "$pid"
+    code=$?
+    [ $code = 0 ] || fail "closing the window gave exit code $code"
+    data=$(ls ./*.dsf 2>/dev/null | head -n 1)
+    if [ -z "$data" ]; then
+        fail "the run wrote no data file"
+    elif [ "$(tail -c 2 "$data" | od -An -c | tr -d ' ')" != '\r\n' ]; then
+        fail "the data file does not end with a whole line"
+    fi
+else
+    fail "no window appeared without audio"
+    cat run2.log
+    kill -KILL "$pid" 2>/dev/null
+fi
+cd .. || exit 1
+
+# Run 3: no display at all.
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" 2>&1)
+code=$?
+[ $code = 1 ] || fail "without a display the exit code is $code, not 1"
+[ "$(printf '%s\n' "$message" | wc -l)" = 1 ] || fail "without a display the message is not one line: $message"
+case $message in
+*ORVANE_VIDEO=headless*xvfb-run*) ;;
+*) fail "without a display the message does not say how to run: $message" ;;
+esac
+
+if [ $failures -gt 0 ]; then
+    echo "window_smoke: $failures failures"
+    exit 1
+fi
+echo "window_smoke: all checks passed"

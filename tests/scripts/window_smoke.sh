@@ -1,6 +1,7 @@
 # The program in a real SDL window under Xvfb, typed into with xdotool:
 # - the main menu, a bifurcation run and a manual page look exactly like the headless
 #   snapshots of the same keys (letters, Enter, F1 and PgDn reach the program);
+# - a window made larger shows the screen scaled by a whole factor, centred;
 # - the run's closing beep plays as a 1000 Hz square wave (SDL's disk audio driver);
 # - PrtSc saves the screen under the next free name and overwrites nothing;
 # - q ends the program with exit code 0; closing the window does too, at once, also in
@@ -14,14 +15,19 @@ bin=${1:?usage: window_smoke.sh PATH-TO-ORVANE}
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
 if [ -z "${ORVANE_SMOKE_INNER:-}" ]; then
-    for tool in xvfb-run xauth xdotool import compare sox python3; do
+    for tool in xvfb-run xauth xdotool import compare convert identify sox python3; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "window_smoke: skipped, $tool is not installed"
             exit 0
         fi
     done
-    ORVANE_SMOKE_INNER=1 exec timeout 300 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$bin"
+    ORVANE_SMOKE_INNER=1 exec timeout 300 xvfb-run -a -s "-screen 0 1400x1000x24 -nolisten tcp" bash "$0" "$bin"
 fi
+
+# ImageMagick's own convert (another program of that name may come first in PATH).
+convert() {
+    if [ -x /usr/bin/convert ]; then /usr/bin/convert "$@"; else command convert "$@"; fi
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -124,6 +130,24 @@ if [ -f orvane-screen-002.png ]; then
 else
     fail "PrtSc wrote no orvane-screen-002.png"
 fi
+# 1300x1000 holds the screen twice over, with borders of 10 and 20 pixels.
+convert headless/menu.png -sample 1280x960 menu-x2.png
+xdotool windowmove "$wid" 0 0 windowsize "$wid" 1300 1000
+scaled=no
+for _ in $(seq 50); do
+    if timeout 5 import -window "$wid" window.png 2>/dev/null &&
+        [ "$(identify -format %wx%h window.png)" = 1300x1000 ] &&
+        convert window.png -crop 1280x960+10+20 +repage inner.png &&
+        [ "$(compare -metric AE inner.png menu-x2.png null: 2>&1)" = 0 ] &&
+        [ "$(convert window.png -crop 10x1000+0+0 -format '%[fx:maxima]' info:)" = 0 ]; then
+        scaled=yes
+        break
+    fi
+    sleep 0.2
+done
+[ $scaled = yes ] || fail "the larger window does not show the screen twice over, centred"
+xdotool windowsize "$wid" 640 480
+wait_for_picture "$wid" headless/menu.png || fail "main menu differs after going back to 640x480"
 xdotool key --delay 100 --window "$wid" s Return
 wait_for_picture "$wid" headless/bifurcation.png || fail "bifurcation run differs from the headless picture"
 xdotool key --delay 100 --window "$wid" F1 Next

@@ -97,7 +97,7 @@ void fillAudio(void* userData, Uint8* stream, int length) {
     int count = length / static_cast<int>(sizeof(std::int16_t));
     int hz = state.toneHz.load(std::memory_order_relaxed);
     // A tone the sample rate cannot carry would only alias; it is inaudible anyway.
-    if (hz <= 0 || hz * 2 >= state.audioRateHz) {
+    if (hz <= 0 || hz >= state.audioRateHz / 2) {
         std::fill(samples, samples + count, std::int16_t{0});
         return;
     }
@@ -168,6 +168,9 @@ void presentVideo(SdlState& state, const VideoMemory& video) {
         SDL_ShowWindow(state.window);
         state.shown = true;
         showTexture(state);
+        // A sound server can take a tenth of a second to answer (or to fail): the
+        // window does not wait for it.
+        openAudio(state);
         return;
     }
     const std::uint64_t costUs = nowUs() - startUs;
@@ -527,7 +530,6 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     state.rgb.resize(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height);
     SDL_StartTextInput();
 
-    openAudio(state);
     state.lastPollUs = state.lastDeviceUs = nowUs();
     return backend;
 }

@@ -219,6 +219,7 @@ void saveScreenshot(const SdlState& state) {
         }
         return;
     }
+    std::fprintf(stderr, "orvane: screen not saved: no free orvane-screen-NNN.png name\n");
 }
 
 // ---- Keys ------------------------------------------------------------------------
@@ -457,7 +458,7 @@ public:
         while (nowUs() < until) {
             int timeoutMs = static_cast<int>(std::min<std::uint64_t>((until - nowUs() + 999) / 1000, 100));
             if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
-            if (event.type == SDL_QUIT || event.type == SDL_KEYDOWN) break;
+            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat)) break;
             if (event.type == SDL_WINDOWEVENT && state.textureValid) showTexture(state);
         }
         state.toneHz.store(0);
@@ -502,6 +503,11 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     SdlState& state = backend->state;
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A desktop program, not a game: the screen saver may run and the desktop's
+    // compositor stays on; the sound server lists the program by its name.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "ORVANE");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = "orvane: no window can be opened: " + (reason.empty() ? std::string(SDL_GetError()) : reason) + advice;
         return nullptr;

@@ -1,6 +1,7 @@
 // The first-return (web) diagram of the n-th iterate: the curve x(t+n) = f^n(x(t)) in
 // white, the diagonal in yellow, and the trajectory from x0 as a web of vertical and
 // horizontal segments between them, in colours that change every 30 steps.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,14 @@ void setHorizontalRange() {
 bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
 bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBottom; }
 
+// count applications of the map. Kept out of line: inside the curve's loop the
+// compiler would pass the value through memory in a way that stalls every call.
+template <class Map>
+[[gnu::noinline]] long double applyTimes(const Map& map, long double y, int count) {
+    for (int i = 0; i < count; ++i) y = map(y);
+    return y;
+}
+
 // The curve of f^n (n applications of the map), sampled every h from worldXMin to the
 // first sample at or past worldXMax. Samples outside the vertical window are pinned to
 // its edge; two pinned samples in a row are not joined. A high iterate makes the curve
@@ -69,12 +78,15 @@ bool drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
         x = static_cast<double>(x + h);
         settings.x = x;
         long double y = x;
-        for (int i = 1; i <= applications; ++i) {
-            y = map(y);
-            // A sample that has run away stays pinned to the edge it lies beyond; going
-            // on would only iterate infinities, which the FPU handles very slowly.
+        // The applications go in blocks: after each, a sample that has run away stays
+        // pinned to the edge it lies beyond (going on would only iterate infinities,
+        // which the FPU handles very slowly), and the keyboard stays looked at.
+        for (int done = 0, block = 0; done < applications; ++block) {
+            const int count = std::min(applications - done, 64);
+            y = applyTimes(map, y, count);
+            done += count;
             if (calculation::hasRunAway(y)) break;
-            if ((i & 1023) == 0) (void)crt::keyPressed();  // the keyboard stays looked at
+            if ((block & 15) == 15) (void)crt::keyPressed();
         }
 
         ScreenPoint current;

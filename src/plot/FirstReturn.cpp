@@ -82,11 +82,11 @@ bool drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
         // pinned to the edge it lies beyond (going on would only iterate infinities,
         // which the FPU handles very slowly), and the keyboard stays looked at.
         for (int done = 0, block = 0; done < applications; ++block) {
-            const int count = std::min(applications - done, 64);
+            const int count = std::min(applications - done, 8);
             y = applyTimes(map, y, count);
             done += count;
             if (calculation::hasRunAway(y)) break;
-            if ((block & 15) == 15) (void)crt::keyPressed();
+            if ((block & 127) == 127) (void)crt::keyPressed();
         }
 
         ScreenPoint current;

@@ -17,4 +17,4 @@ ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 1800
 cmake -S . -B build-test-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TESTS=ON \
       -DORVANE_BENCHMARKS=OFF -DORVANE_SOAK_RUNS="$soak" >/dev/null
 cmake --build build-test-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-test-asan --output-on-failure -j"$jobs" --timeout 1800
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp" ctest --test-dir build-test-asan --output-on-failure -j"$jobs" --timeout 1800

@@ -99,10 +99,7 @@ void plotBifurcation() {
     graph::setColor(graph::White);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "x");
-    if (static_cast<long double>(settings.worldYMin) < 0)
-        graph::outTextXY(615, calculation::rowBelowZero(), "α"_cp);
-    else
-        graph::outTextXY(600, settings.plotBottom + 6, "α"_cp);
+    calculation::drawParameterAxisLabel();
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
     graph::outTextXY(213, 14, "*");  // beside the "x": the long-run values x*
     settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));

@@ -6,6 +6,7 @@
 #include "output/DataFile.h"
 #include "platform/Graph.h"
 #include "plot/PlotFrame.h"
+#include "runtime/Cp437.h"
 
 namespace calculation {
 
@@ -113,3 +114,10 @@ void finishRun(bool finalBeep, bool escQuits) {
 }
 
 }  // namespace calculation
+
+void calculation::drawParameterAxisLabel() {
+    if (static_cast<long double>(settings.worldYMin) < 0)
+        graph::outTextXY(615, rowBelowZero(), "α"_cp);
+    else
+        graph::outTextXY(600, settings.plotBottom + 6, "α"_cp);
+}

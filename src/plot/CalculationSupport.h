@@ -64,6 +64,9 @@ private:
 // the top of an axis label written 3 pixels below the row of the value 0. Held on
 // the screen's side of the 16-bit range for a window of zero height.
 int rowBelowZero();
+// The "α" of the sweeps' parameter axis in the current font: 3 pixels below the row
+// of the value 0 when the window goes below 0, else under the frame's right end.
+void drawParameterAxisLabel();
 
 // Trunc(2000 x) taken as a 16-bit signed number (its low 16 bits); 0 (silence) for a
 // value whose truncation has no integer at all.

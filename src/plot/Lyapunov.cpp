@@ -125,10 +125,7 @@ void plotLyapunov() {
         settings.worldYMax = 1.0L;
         settings.modeChanged = false;
     }
-    if (static_cast<long double>(settings.worldYMin) < 0)
-        graph::outTextXY(615, calculation::rowBelowZero(), "α"_cp);
-    else
-        graph::outTextXY(600, settings.plotBottom + 6, "α"_cp);
+    calculation::drawParameterAxisLabel();
     settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
     settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
     drawAxes();  // leaves the colour white and the line style solid

@@ -39,7 +39,7 @@ void OutputFile::create(std::string_view name) {
     closeQuietly();
     name_ = name;
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) fatalIoError(ioErrorFromErrno(errno), "creating " + name_);
+    if (fd_ < 0) fatalSystemError(errno, "creating " + name_);
 }
 
 bool OutputFile::createNew(std::string_view name) {
@@ -48,7 +48,7 @@ bool OutputFile::createNew(std::string_view name) {
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     if (errno == EEXIST) return false;
-    fatalIoError(ioErrorFromErrno(errno), "creating " + name_);
+    fatalSystemError(errno, "creating " + name_);
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -65,7 +65,7 @@ void OutputFile::flush() {
             if (errno == EINTR) continue;
             const int e = errno;
             buffer_.clear();
-            fatalIoError(ioErrorFromErrno(e), "writing " + name_);
+            fatalSystemError(e, "writing " + name_);
         }
         done += static_cast<std::size_t>(n);
     }
@@ -77,7 +77,7 @@ void OutputFile::close() {
     flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fatalIoError(ioErrorFromErrno(errno), "closing " + name_);
+    if (::close(fd) != 0) fatalSystemError(errno, "closing " + name_);
 }
 
 void OutputFile::closeQuietly() {

@@ -9,6 +9,8 @@
 // program with the I/O error report (fatalIoError).
 #include "platform/Printer.h"
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,7 +89,7 @@ std::string job;  // the bytes of the job being collected
 
 void appendToFile(const std::string& path, const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fatalIoError(ioErrorFromErrno(errno), "opening the printer " + path);
+    if (fd < 0) fatalSystemError(errno, "opening the printer " + path);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -95,11 +97,11 @@ void appendToFile(const std::string& path, const std::string& bytes) {
         if (n <= 0) {
             int error = n < 0 ? errno : EIO;
             ::close(fd);
-            fatalIoError(ioErrorFromErrno(error), "printing to " + path);
+            fatalSystemError(error, "printing to " + path);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) fatalIoError(ioErrorFromErrno(errno), "printing to " + path);
+    if (::close(fd) != 0) fatalSystemError(errno, "printing to " + path);
 }
 
 // Ignores SIGPIPE while it lives, so that an lp that ends early gives EPIPE instead of
@@ -131,7 +133,7 @@ void sendToLp(const std::string& queue, const std::string& bytes) {
     argv.push_back(nullptr);
 
     int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0) fatalIoError(ioErrorFromErrno(errno), "starting lp");
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) fatalSystemError(errno, "starting lp");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
@@ -143,7 +145,7 @@ void sendToLp(const std::string& queue, const std::string& bytes) {
     ::close(pipeEnds[0]);
     if (spawnError != 0) {
         ::close(pipeEnds[1]);
-        fatalIoError(ioErrorFromErrno(spawnError), "starting lp");
+        fatalSystemError(spawnError, "starting lp");
     }
 
     int writeError = 0;
@@ -163,7 +165,7 @@ void sendToLp(const std::string& queue, const std::string& bytes) {
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) fatalIoError(ioErrorFromErrno(errno), "waiting for lp");
+        if (errno != EINTR) fatalSystemError(errno, "waiting for lp");
     }
     bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (writeError != 0 || !succeeded) fatalIoError(deviceWriteFault, "printing with lp");
@@ -172,10 +174,18 @@ void sendToLp(const std::string& queue, const std::string& bytes) {
 }  // namespace
 
 bool ready() {
+    // A destination that is set but cannot be used is named on the console, so that a
+    // "not ready" printer with a setting behind it is never a mystery.
     Destination d = destination();
     switch (d.kind) {
-        case Destination::Lp: return lpAvailable();
-        case Destination::File: return fileUsable(d.path);
+        case Destination::Lp:
+            if (lpAvailable()) return true;
+            std::fprintf(stderr, "orvane: ORVANE_PRINTER asks for lp, but no lp command is installed (cups-client)\n");
+            return false;
+        case Destination::File:
+            if (fileUsable(d.path)) return true;
+            std::fprintf(stderr, "orvane: ORVANE_PRINTER names %s, which cannot be written\n", d.path.c_str());
+            return false;
         case Destination::None: break;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int ioErrorFromErrno(int e) {
@@ -43,5 +44,12 @@ void fatalIoError(int errorNumber, std::string_view what) {
     std::fprintf(stderr, "Runtime error %d: %s (%.*s)\n", errorNumber, ioErrorText(errorNumber),
                  static_cast<int>(what.size()), what.data());
     std::fflush(stderr);
-    throw ProgramExit{errorNumber};
+    throw ProgramExit{errorNumber, true};
+}
+
+void fatalSystemError(int errnoValue, std::string_view what) {
+    std::string detail(what);
+    detail += ": ";
+    detail += std::strerror(errnoValue);
+    fatalIoError(ioErrorFromErrno(errnoValue), detail);
 }

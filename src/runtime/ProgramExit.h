@@ -5,14 +5,20 @@
 
 struct ProgramExit {
     int code;
+    bool leaveGraphics = false;  // an error report: show it on the text screen's side
 };
 
 // The run-time I/O error report: one line on standard error naming the error number,
 // its meaning and what was being done, then the program ends with that number as
 // its exit code.
 [[noreturn]] void fatalIoError(int errorNumber, std::string_view what);
+// The same for a failed system call: the number from the errno value (the mapping
+// below) and the system's own reason added to the report.
+[[noreturn]] void fatalSystemError(int errnoValue, std::string_view what);
 
-// The DOS I/O error number that matches a POSIX errno value
-// (2 file not found, 3 path not found, 4 too many open files, 5 access denied,
-// 101 disk write error, ...).
+// The DOS I/O error number that matches a POSIX errno value:
+//   ENOENT 2 (file not found); ENOTDIR 3 (path not found); EMFILE, ENFILE 4 (too many
+//   open files); EACCES, EPERM, EROFS, EISDIR, EEXIST 5 (access denied); everything
+//   else, ENOSPC, EFBIG and EDQUOT included, 101 (disk write error).
+// 103 (file not open) and 160 (device write fault) are used by the program itself.
 int ioErrorFromErrno(int errnoValue);

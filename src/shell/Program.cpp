@@ -165,6 +165,7 @@ int runProgram(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
         closeDataFileQuietly();
         crt::noSound();
+        if (exit.leaveGraphics) graph::closeGraph();
         return exit.code;
     }
 }
@@ -182,8 +183,14 @@ int orvaneMain(int argc, char** argv) {
         options.toneLogPath = environment("ORVANE_TONES");
         options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
         options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");
-        if (const std::string patience = environment("ORVANE_KEY_PATIENCE"); !patience.empty())
+        if (const std::string patience = environment("ORVANE_KEY_PATIENCE"); !patience.empty()) {
+            if (patience.size() > 15 || patience.find_first_not_of("0123456789") != std::string::npos) {
+                std::fprintf(stderr, "orvane: ORVANE_KEY_PATIENCE must be a count of keyboard polls, not \"%s\"\n",
+                             patience.c_str());
+                return headless::exitUsage;
+            }
             options.pollBound = std::max(1LL, std::atoll(patience.c_str()));
+        }
         platform::start(headless::makeBackend(options));
     } else if (video.empty() || video == "sdl") {
         std::string error;

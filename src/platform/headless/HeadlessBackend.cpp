@@ -82,15 +82,18 @@ public:
     ~HeadlessBackend() override {
         closeTone();
         if (!options_.toneLogPath.empty()) {
-            if (FILE* f = std::fopen(options_.toneLogPath.c_str(), "w")) {
+            FILE* f = std::fopen(options_.toneLogPath.c_str(), "w");
+            bool written = f != nullptr;
+            if (f) {
                 for (const Tone& t : state_.tones)
                     std::fprintf(f, "%lld %d %lld\n", static_cast<long long>(t.startMs), t.frequencyHz,
                                  static_cast<long long>(t.durationMs));
-                std::fclose(f);
+                written = std::fclose(f) == 0;
             }
+            if (!written) std::fprintf(stderr, "orvane: cannot write the tone log %s\n", options_.toneLogPath.c_str());
         }
         if (lastVideo_) {
-            if (!options_.shotAtExit.empty()) writeScreenPng(*lastVideo_, options_.shotAtExit.c_str());
+            if (!options_.shotAtExit.empty()) savePicture(*lastVideo_, options_.shotAtExit);
             if (!options_.textAtExit.empty()) saveText(*lastVideo_, options_.textAtExit);
         }
         if (current == &state_) {
@@ -148,17 +151,25 @@ private:
         toneHz_ = 0;
     }
 
-    void saveText(const VideoMemory& video, const std::string& path) {
+    // Snapshots that cannot be written are reported; the run goes on.
+    static void savePicture(const VideoMemory& video, const std::string& path) {
+        if (!writeScreenPng(video, path.c_str()))
+            std::fprintf(stderr, "orvane: cannot write the screen picture %s\n", path.c_str());
+    }
+
+    static void saveText(const VideoMemory& video, const std::string& path) {
         const auto bytes = textScreenUtf8(video);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) std::fprintf(stderr, "orvane: cannot write the text screen %s\n", path.c_str());
     }
 
     void runActions(const VideoMemory& video) {
         while (index_ < items_.size() &&
                (items_[index_].kind == ScriptItem::Shot || items_[index_].kind == ScriptItem::Text)) {
             const ScriptItem& item = items_[index_++];
-            if (item.kind == ScriptItem::Shot) writeScreenPng(video, item.path.c_str());
+            if (item.kind == ScriptItem::Shot) savePicture(video, item.path);
             else saveText(video, item.path);
         }
     }

@@ -3,20 +3,24 @@
 // alone, and typing a number in the field editor against converting the same text.
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "calc/Screens.h"
 #include "calc/Settings.h"
 #include "platform/Backend.h"
+#include "platform/Crt.h"
 #include "platform/Headless.h"
 #include "runtime/NumberText.h"
 #include "shell/Shell.h"
 
 namespace {
 
-void startHeadless(const std::string& script) {
+void startHeadless(const std::string& script, std::int64_t pollBound = 100'000'000) {
     headless::Options options;
     options.script = script;
+    options.pollBound = pollBound;
     platform::start(headless::makeBackend(options));
 }
 
@@ -75,6 +79,14 @@ void BM_EditNumber(benchmark::State& state) {
     platform::stop();
 }
 BENCHMARK(BM_EditNumber)->Unit(benchmark::kMicrosecond);
+
+// The keyboard poll of every inner loop, with nothing waiting (headless backend).
+void BM_KeyPressedNothingWaiting(benchmark::State& state) {
+    startHeadless("", INT64_MAX);  // no key ever comes: poll without end
+    for (auto _ : state) benchmark::DoNotOptimize(crt::keyPressed());
+    platform::stop();
+}
+BENCHMARK(BM_KeyPressedNothingWaiting);
 
 void BM_ParseNumberOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(parseNumber("-3.14159265"));

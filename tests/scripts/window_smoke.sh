@@ -1,6 +1,7 @@
 # The program in a real SDL window under Xvfb, typed into with xdotool:
-# - the main menu, a bifurcation run and a manual page look exactly like the headless
-#   snapshots of the same keys (letters, Enter, F1 and PgDn reach the program);
+# - the main menu, a bifurcation run, the map chooser and a manual page look exactly
+#   like the headless snapshots of the same keys (letters, Enter, Esc, F1 and PgDn
+#   reach the program);
 # - a window made larger shows the screen scaled by a whole factor, centred;
 # - the run's closing beep plays as a 1000 Hz square wave (SDL's disk audio driver);
 # - PrtSc saves the screen under the next free name and overwrites nothing;
@@ -106,7 +107,7 @@ wait_for_exit() {
 
 # The same screens headless.
 mkdir headless
-(cd headless && ORVANE_VIDEO=headless ORVANE_KEYS='<shot:menu.png>s<Enter><shot:bifurcation.png><F1><PgDn><shot:manual.png><Esc>qq' "$bin" >/dev/null 2>&1) ||
+(cd headless && ORVANE_VIDEO=headless ORVANE_KEYS='<shot:menu.png>s<Enter><shot:bifurcation.png>m<shot:chooser.png><Esc><F1><PgDn><shot:manual.png><Esc>qq' "$bin" >/dev/null 2>&1) ||
     fail "headless run for the reference pictures"
 
 # Run 1: keys, pictures, beep, PrtSc, quitting with q.
@@ -150,7 +151,9 @@ xdotool windowsize "$wid" 640 480
 wait_for_picture "$wid" headless/menu.png || fail "main menu differs after going back to 640x480"
 xdotool key --delay 100 --window "$wid" s Return
 wait_for_picture "$wid" headless/bifurcation.png || fail "bifurcation run differs from the headless picture"
-xdotool key --delay 100 --window "$wid" F1 Next
+xdotool key --delay 100 --window "$wid" m
+wait_for_picture "$wid" headless/chooser.png || fail "map chooser differs from the headless picture"
+xdotool key --delay 100 --window "$wid" Escape F1 Next
 wait_for_picture "$wid" headless/manual.png || fail "manual page differs from the headless picture"
 xdotool key --delay 100 --window "$wid" Escape q q
 wait_for_exit "$pid"

@@ -58,11 +58,9 @@ std::int16_t toInt16(long double value) {
     return static_cast<std::int16_t>(value);
 }
 
-// A typed parameter, held inside the range of the six-byte format.
-SixByteReal toSixByteReal(long double value) {
-    const long double largest = SixByteReal::largest();
-    return SixByteReal(std::clamp(value, -largest, largest));
-}
+// A typed parameter, held inside the range of the six-byte format (which saturates
+// at its largest magnitude).
+SixByteReal toSixByteReal(long double value) { return SixByteReal(value); }
 
 void text(int x, int y, std::string_view s) { graph::outTextXY(x, y, s); }
 

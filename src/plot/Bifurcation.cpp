@@ -77,33 +77,20 @@ void sweepColumns(const Map& map) {
                       static_cast<double>(static_cast<long double>(settings.worldYMin)),
                       static_cast<double>(static_cast<long double>(settings.worldYMax)),
                       settings.saveData};
-    const long double step = settings.parameterStep;
-    const long double last = settings.finalParameter;
-    settings.currentParameter = static_cast<long double>(settings.initialParameter) - step;
-    settings.stopRun = false;
-    while (!settings.stopRun) {
-        settings.currentParameter = static_cast<long double>(settings.currentParameter) + step;
-        const long double p = settings.currentParameter;
-        if (p > last) settings.stopRun = true;  // still computed: the last column
-        runColumn(map, p, sweep);
-    }
+    calculation::sweepParameter([&](long double p) { runColumn(map, p, sweep); });
 }
 
 }  // namespace
 
 void plotBifurcation() {
-    if (settings.saveData) {
-        openDataFile();
-        writeDataHeader();
-    }
+    calculation::startDataFile();
     graph::setColor(graph::White);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "x");
     calculation::drawParameterAxisLabel();
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
     graph::outTextXY(213, 14, "*");  // beside the "x": the long-run values x*
-    settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
-    settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
+    calculation::setParameterWindow();
     drawAxes();
 
     if (settings.twoParameters)

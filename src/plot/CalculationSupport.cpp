@@ -58,13 +58,17 @@ void CurveSegments::flush() {
     open_ = false;
 }
 
-int rowBelowZero() {
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
-    const long double height = settings.plotBottom - settings.plotTop;
-    long double offset = height * std::fabs(yMax / (yMin - yMax));
-    if (std::isnan(offset)) offset = 0;
-    if (offset > 32000) offset = 32000;  // a window of zero height: far below the screen
-    return settings.plotTop + static_cast<int>(offset) + 3;
+int rowBelowZero() { return zeroRow() + 3; }
+
+void startDataFile() {
+    if (!settings.saveData) return;
+    openDataFile();
+    writeDataHeader();
+}
+
+void setParameterWindow() {
+    settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
+    settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
 }
 
 int toneFrequency(long double x) {

@@ -60,9 +60,8 @@ private:
     int x_ = 0, low_ = 0, high_ = 0;
 };
 
-// plotTop + Trunc((plotBottom - plotTop) * |worldYMax / (worldYMin - worldYMax)|) + 3:
-// the top of an axis label written 3 pixels below the row of the value 0. Held on
-// the screen's side of the 16-bit range for a window of zero height.
+// The top of an axis label written 3 pixels below the row of the value 0 (the row
+// on which drawAxes draws the horizontal axis of a window that contains 0).
 int rowBelowZero();
 // The "α" of the sweeps' parameter axis in the current font: 3 pixels below the row
 // of the value 0 when the window goes below 0, else under the frame's right end.
@@ -81,6 +80,33 @@ void readSweepKey();
 void readRunKey(bool anyKeyStops);
 // The step-by-step wait: "q" stops the run, "e" ("a" in Portuguese) ends stepping.
 void waitForStepKey();
+
+// Set-up: when Save is on, create the run's data file and write its header.
+void startDataFile();
+// The sweeps' horizontal window: the parameter range.
+void setParameterWindow();
+
+// Whether a screen row lies inside the frame vertically, strictly or edges included.
+inline bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
+inline bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBottom; }
+
+// The sweeps' columns: currentParameter runs from initialParameter in steps of
+// parameterStep, accumulated in the six-byte format, up to and including the first
+// value past finalParameter, or until a quit key sets stopRun. column(p) computes one
+// column; a zero or negative step goes on until the user quits.
+template <class Column>
+void sweepParameter(Column&& column) {
+    const long double step = settings.parameterStep;
+    const long double last = settings.finalParameter;
+    settings.currentParameter = static_cast<long double>(settings.initialParameter) - step;
+    settings.stopRun = false;
+    while (!settings.stopRun) {
+        settings.currentParameter = static_cast<long double>(settings.currentParameter) + step;
+        const long double p = settings.currentParameter;
+        if (p > last) settings.stopRun = true;  // still computed: the last column
+        column(p);
+    }
+}
 
 // Wrap-up: close the data file, sound 1000 Hz for 100 ms when asked, then wait until a
 // key is waiting (left unread) unless the run was quit with "q" (or Esc, escQuits).

@@ -50,8 +50,8 @@ void setHorizontalRange() {
         }
 }
 
-bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
-bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.plotBottom; }
+using calculation::strictlyInsideFrame;
+using calculation::withinFrame;
 
 // count applications of the map. Kept out of line: inside the curve's loop the
 // compiler would pass the value through memory in a way that stalls every call.
@@ -184,10 +184,7 @@ void drawCurveAndWeb(const Map& map) {
 }  // namespace
 
 void plotFirstReturn() {
-    if (settings.saveData) {
-        openDataFile();
-        writeDataHeader();
-    }
+    calculation::startDataFile();
     graph::setColor(graph::White);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "x(t+");

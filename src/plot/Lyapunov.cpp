@@ -81,19 +81,12 @@ void sweepColumns(const Map& map) {
     const Sweep sweep{settings.x0, settings.transient,
                       static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot, settings.tolerance};
     const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
-    const long double step = settings.parameterStep;
-    const long double last = settings.finalParameter;
-    settings.currentParameter = static_cast<long double>(settings.initialParameter) - step;
-    settings.stopRun = false;
     // The polyline starts at the left end of the window, on the level of the value 0.
     ScreenPoint previous = calculation::screenPointOf(settings.initialParameter, 0.0);
 
-    while (!settings.stopRun) {
-        settings.currentParameter = static_cast<long double>(settings.currentParameter) + step;
-        const long double p = settings.currentParameter;
-        if (p > last) settings.stopRun = true;  // still computed: the last column
+    calculation::sweepParameter([&](long double p) {
         const ColumnSum s = runColumn(map, p, sweep);
-        if (p == 0 || s.terms == 0) continue;  // no exponent: nothing drawn or written
+        if (p == 0 || s.terms == 0) return;  // no exponent: nothing drawn or written
 
         const long double exponent = s.sum / s.terms;
         const double wx = static_cast<double>(p);
@@ -107,16 +100,13 @@ void sweepColumns(const Map& map) {
         }
         previous = current;
         if (settings.saveData) writeLyapunovLine(p, exponent);
-    }
+    });
 }
 
 }  // namespace
 
 void plotLyapunov() {
-    if (settings.saveData) {
-        openDataFile();
-        writeDataHeader();
-    }
+    calculation::startDataFile();
     graph::setColor(graph::White);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "L");
@@ -126,8 +116,7 @@ void plotLyapunov() {
         settings.modeChanged = false;
     }
     calculation::drawParameterAxisLabel();
-    settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
-    settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
+    calculation::setParameterWindow();
     drawAxes();  // leaves the colour white and the line style solid
 
     if (settings.twoParameters)

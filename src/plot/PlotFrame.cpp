@@ -60,6 +60,12 @@ void plotPoint(double wx, double wy, int colour) {
     graph::writeDotAbsolute(settings.screenX, settings.screenY, colour);
 }
 
+int zeroRow() {
+    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    return heldPixel(settings.plotTop, difference16(settings.plotBottom, settings.plotTop) *
+                                           std::fabs(ratioOrZero(yMax, yMin - yMax)));
+}
+
 void drawAxes() {
     const int oldColour = graph::getColor();
     const int oldBackground = graph::getBkColor();
@@ -82,8 +88,7 @@ void drawAxes() {
     else if (yMax < 0.0L)
         settings.screenY = top;
     else
-        settings.screenY =
-            heldPixel(top, difference16(bottom, top) * std::fabs(ratioOrZero(yMax, yMin - yMax)));
+        settings.screenY = static_cast<std::int16_t>(zeroRow());
     const int row = settings.screenY;
     graph::line(left, row, right, row);
 

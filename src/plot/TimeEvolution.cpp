@@ -18,8 +18,6 @@ using calculation::ScreenPoint;
 constexpr int discRadius = 2;
 constexpr int pointToneMs = 300;
 
-bool strictlyInsideFrame(int y) { return settings.plotTop < y && y < settings.plotBottom; }
-
 }  // namespace
 
 void drawDisc(int colour, int radius) {
@@ -31,10 +29,7 @@ void drawDisc(int colour, int radius) {
 }
 
 void plotTimeEvolution() {
-    if (settings.saveData) {
-        openDataFile();
-        writeDataHeader();
-    }
+    calculation::startDataFile();
     graph::setColor(graph::White);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "x (t)");
@@ -74,7 +69,7 @@ void plotTimeEvolution() {
             drawDisc(graph::Yellow, discRadius);
             if (settings.sound) beep(calculation::toneFrequency(x), pointToneMs);
         } else if (isNumber && settings.lineDots && settings.stopRun && t < finalTime &&
-                   (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y))) {
+                   (calculation::strictlyInsideFrame(previous.y) || calculation::strictlyInsideFrame(current.y))) {
             // The closing line toward the edge the last value lies beyond.
             graph::line(previous.x, previous.y, current.x, x > 0 ? settings.plotTop : settings.plotBottom);
         }

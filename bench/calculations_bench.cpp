@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"
 #include "platform/Headless.h"

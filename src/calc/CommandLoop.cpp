@@ -7,7 +7,7 @@
 #include "calc/PanelTexts.h"
 #include "calc/Panels.h"
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "calc/TypedNumber.h"
 #include "manual/Manual.h"
 #include "maps/MapCatalogue.h"

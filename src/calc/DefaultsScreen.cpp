@@ -8,7 +8,7 @@
 
 #include "calc/Panels.h"
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "calc/TypedNumber.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

@@ -5,7 +5,7 @@
 
 #include "calc/Panels.h"
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"

@@ -4,7 +4,7 @@
 
 #include "calc/Panels.h"
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

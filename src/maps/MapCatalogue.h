@@ -3,7 +3,7 @@
 // divergence limits. All arithmetic is 80-bit extended.
 #include <string_view>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 
 struct MapEntry {
     char kind;                    // the MapKind letter

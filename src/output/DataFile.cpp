@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Files.h"
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"

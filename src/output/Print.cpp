@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "calc/Panels.h"
-#include "calc/Settings.h"
+#include "state/ScreenRegions.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/Printer.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

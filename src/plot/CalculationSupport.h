@@ -5,7 +5,7 @@
 // the keyboard handling of the sweeps and of the time-stepped runs, and the wrap-up.
 #include <cstdint>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 
 namespace calculation {

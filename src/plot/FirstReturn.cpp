@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

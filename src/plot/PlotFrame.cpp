@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "runtime/NumberText.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "calc/Panels.h"
-#include "calc/Settings.h"
+#include "state/ScreenRegions.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"

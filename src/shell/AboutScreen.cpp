@@ -2,8 +2,8 @@
 // write, and how to start it. Any key returns to the main menu.
 #include <string_view>
 
-#include "calc/Panels.h"
-#include "calc/Settings.h"
+#include "state/ScreenRegions.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "calc/Screens.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "calc/ScreenChecks.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Backend.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"

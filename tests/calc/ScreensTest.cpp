@@ -7,7 +7,7 @@
 
 #include "calc/Panels.h"
 #include "calc/ScreenChecks.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "runtime/Cp437.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "calculations/CalcTestSupport.h"
 #include "platform/Crt.h"
 #include "plot/CalculationSupport.h"

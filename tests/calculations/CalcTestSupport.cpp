@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Backend.h"
 #include "platform/Graph.h"

@@ -2,7 +2,7 @@
 // q or Esc must end such a run while the curve is still being drawn.
 #include <gtest/gtest.h>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "calculations/CalcTestSupport.h"
 #include "plot/Calculations.h"
 #include "support/Harness.h"

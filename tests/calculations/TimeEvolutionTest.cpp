@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "calculations/CalcTestSupport.h"
 #include "platform/Crt.h"
 #include "platform/Headless.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "runtime/ProgramExit.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 
 namespace {

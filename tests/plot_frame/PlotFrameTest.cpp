@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Graph.h"
 #include "plot/PlotFrame.h"
 #include "support/Harness.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "calc/Panels.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "output/Print.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

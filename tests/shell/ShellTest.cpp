@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Backend.h"
 #include "platform/Graph.h"
 #include "shell/Shell.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calc/Panels.h"
-#include "calc/Settings.h"
+#include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"

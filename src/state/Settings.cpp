@@ -1,4 +1,4 @@
-#include "calc/Settings.h"
+#include "state/Settings.h"
 
 Settings settings;
 

@@ -88,7 +88,7 @@ void run() {
 }
 
 // Erases the value at (x, y) and lets the user type the new one there.
-long double editValue(double value, int x, int y) {
+Extended editValue(double value, int x, int y) {
     graph::setColor(graph::Black);
     graph::outTextXY(x, y, fixedText(value, 5, 3));
     graph::setColor(graph::White);

@@ -52,7 +52,7 @@ std::string valueText(Line line) {
 }
 
 // A typed count, truncated toward zero and held inside the 16-bit signed range.
-std::int16_t toInt16(long double value) {
+std::int16_t toInt16(Extended value) {
     if (value >= 32767.0L) return 32767;
     if (value <= -32768.0L) return -32768;
     return static_cast<std::int16_t>(value);
@@ -60,7 +60,7 @@ std::int16_t toInt16(long double value) {
 
 // A typed parameter, held inside the range of the six-byte format (which saturates
 // at its largest magnitude).
-SixByteReal toSixByteReal(long double value) { return SixByteReal(value); }
+SixByteReal toSixByteReal(Extended value) { return SixByteReal(value); }
 
 void text(int x, int y, std::string_view s) { graph::outTextXY(x, y, s); }
 

@@ -57,20 +57,20 @@ TypedNumber typeNumber(int x, int y) {
         x += advance;
     }
 
-    const std::optional<long double> value = parseNumber(text);
+    const std::optional<Extended> value = parseNumber(text);
     result.isNumber = value.has_value();
     result.value = value.value_or(0.0L);
     graph::setColor(graph::White);
     return result;
 }
 
-long double editNumber(int x, int y, bool& isNumber) {
+Extended editNumber(int x, int y, bool& isNumber) {
     const TypedNumber typed = typeNumber(x, y);
     isNumber = typed.isNumber;
     return typed.value;
 }
 
-long double editNumber(int x, int y) {
+Extended editNumber(int x, int y) {
     bool isNumber = false;
     return editNumber(x, y, isNumber);
 }

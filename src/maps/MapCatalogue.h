@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "state/Settings.h"
+#include "runtime/Extended.h"
 
 struct MapEntry {
     char kind;                    // the MapKind letter
@@ -27,6 +28,6 @@ void selectCurrentMapTexts();
 // Binds the current map's functions into Settings (one pair or the other).
 void bindCurrentMap();
 
-long double cutExp(long double a);
-long double signedPower(long double a, long double b);
-long double errorFunction(long double z);
+Extended cutExp(Extended a);
+Extended signedPower(Extended a, Extended b);
+Extended errorFunction(Extended z);

@@ -105,17 +105,17 @@ void writeDataHeader() {
     }
 }
 
-void writeBifurcationLine(long double parameter, long double x) {
+void writeBifurcationLine(Extended parameter, Extended x) {
     writeLine(fixedText(parameter, 10, 5) + fixedText(x, 12, 4));
 }
 
-void writeLyapunovLine(long double parameter, long double exponent) {
+void writeLyapunovLine(Extended parameter, Extended exponent) {
     writeLine(fixedText(parameter, 10, 5) + fixedText(exponent, 12, 4));
 }
 
-void writeTimeEvolutionLine(long t, long double x) { writeLine(integerText(t, 5) + fixedText(x, 12, 7)); }
+void writeTimeEvolutionLine(long t, Extended x) { writeLine(integerText(t, 5) + fixedText(x, 12, 7)); }
 
-void writeFirstReturnLine(long t, long double x, long double previous) {
+void writeFirstReturnLine(long t, Extended x, Extended previous) {
     writeLine(integerText(t, 5) + fixedText(x, 12, 7) + fixedText(previous, 12, 7));
 }
 

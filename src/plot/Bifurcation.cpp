@@ -20,12 +20,12 @@ using calculation::hasRunAway;
 // The map with the swept parameter in the place of alpha: f(x, p) or f(x, p, beta).
 struct OneParameterMap {
     MapFunction f;
-    long double operator()(long double x, long double p) const { return f(x, p); }
+    Extended operator()(Extended x, Extended p) const { return f(x, p); }
 };
 struct TwoParameterMap {
     MapFunction2 f;
-    long double beta;
-    long double operator()(long double x, long double p) const { return f(x, p, beta); }
+    Extended beta;
+    Extended operator()(Extended x, Extended p) const { return f(x, p, beta); }
 };
 
 // What every column of a run reads, taken from Settings once.
@@ -33,7 +33,7 @@ struct Sweep {
     double x0;
     std::int64_t transient;
     std::int64_t iterations;  // transient + pointsToPlot
-    long double tolerance;
+    Extended tolerance;
     double yMin, yMax;  // the vertical window, strict on both sides (exact as doubles)
     bool save;
 };
@@ -43,7 +43,7 @@ struct Sweep {
 // the window is plotPoint's white pixel: the column's screen x, and the row through
 // the window's transform prepared once (a column off the screen draws nothing).
 template <class Map>
-void runColumn(const Map& map, long double p, const Sweep& sweep) {
+void runColumn(const Map& map, Extended p, const Sweep& sweep) {
     worldToScreen(static_cast<double>(p), 0.0);  // a stored parameter is exact as a double
     const int column = settings.screenX;
     const calculation::WindowRows rows;
@@ -61,7 +61,7 @@ void runColumn(const Map& map, long double p, const Sweep& sweep) {
         if (hasRunAway(x)) settings.stopColumn = true;
         if (n == sweep.transient) xT = x;
         if (n > sweep.transient) {
-            if (std::fabs(static_cast<long double>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
+            if (ext::abs(static_cast<Extended>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
             if (sweep.yMin < x && x < sweep.yMax) graph::writeDotAbsolute(column, rows.row(x), graph::White);
             if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
         }
@@ -74,10 +74,10 @@ void sweepColumns(const Map& map) {
                       settings.transient,
                       static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot,
                       settings.tolerance,
-                      static_cast<double>(static_cast<long double>(settings.worldYMin)),
-                      static_cast<double>(static_cast<long double>(settings.worldYMax)),
+                      static_cast<double>(static_cast<Extended>(settings.worldYMin)),
+                      static_cast<double>(static_cast<Extended>(settings.worldYMax)),
                       settings.saveData};
-    calculation::sweepParameter([&](long double p) { runColumn(map, p, sweep); });
+    calculation::sweepParameter([&](Extended p) { runColumn(map, p, sweep); });
 }
 
 }  // namespace

@@ -67,13 +67,13 @@ void startDataFile() {
 }
 
 void setParameterWindow() {
-    settings.worldXMin = static_cast<double>(static_cast<long double>(settings.initialParameter));
-    settings.worldXMax = static_cast<double>(static_cast<long double>(settings.finalParameter));
+    settings.worldXMin = static_cast<double>(static_cast<Extended>(settings.initialParameter));
+    settings.worldXMax = static_cast<double>(static_cast<Extended>(settings.finalParameter));
 }
 
-int toneFrequency(long double x) {
-    const long double hz = 2000.0L * x;
-    if (!(std::fabs(hz) < 9.2e18L)) return 0;
+int toneFrequency(Extended x) {
+    const Extended hz = 2000.0L * x;
+    if (!(ext::abs(hz) < 9.2e18L)) return 0;
     return static_cast<std::int16_t>(static_cast<std::int64_t>(hz));
 }
 
@@ -120,7 +120,7 @@ void finishRun(bool finalBeep, bool escQuits) {
 }  // namespace calculation
 
 void calculation::drawParameterAxisLabel() {
-    if (static_cast<long double>(settings.worldYMin) < 0)
+    if (static_cast<Extended>(settings.worldYMin) < 0)
         graph::outTextXY(615, rowBelowZero(), "α"_cp);
     else
         graph::outTextXY(600, settings.plotBottom + 6, "α"_cp);

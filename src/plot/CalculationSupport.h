@@ -7,14 +7,15 @@
 
 #include "state/Settings.h"
 #include "platform/Crt.h"
+#include "runtime/Extended.h"
 
 namespace calculation {
 
 // A state this large, or one that is no number at all, has run away: beyond it a
 // double keeps no digits after the point, and no map's value means anything there.
 // The calculations end the run (or the column) on it as they do on a divergence.
-constexpr long double runawayMagnitude = 1e15L;
-inline bool hasRunAway(long double value) {
+constexpr Extended runawayMagnitude = 1e15L;
+inline bool hasRunAway(Extended value) {
     return !(value <= runawayMagnitude && value >= -runawayMagnitude);
 }
 inline bool hasRunAway(double value) {
@@ -31,13 +32,13 @@ public:
         : top_(settings.plotTop),
           height_(static_cast<std::int16_t>(settings.plotBottom - settings.plotTop)),
           yMax_(settings.worldYMax),
-          span_(static_cast<long double>(settings.worldYMin) - yMax_) {}
-    int row(long double y) const { return top_ + static_cast<long>(height_ * ((y - yMax_) / span_)); }
+          span_(static_cast<Extended>(settings.worldYMin) - yMax_) {}
+    int row(Extended y) const { return top_ + static_cast<long>(height_ * ((y - yMax_) / span_)); }
 
 private:
     int top_;
     std::int16_t height_;
-    long double yMax_, span_;
+    Extended yMax_, span_;
 };
 
 // A screen point as worldToScreen leaves it.
@@ -69,7 +70,7 @@ void drawParameterAxisLabel();
 
 // Trunc(2000 x) taken as a 16-bit signed number (its low 16 bits); 0 (silence) for a
 // value whose truncation has no integer at all.
-int toneFrequency(long double x);
+int toneFrequency(Extended x);
 
 // The sweeps' keyboard (bifurcation, Lyapunov), once a key is waiting: "p" pauses
 // until "q", Enter or Esc; "q" and Esc stop the sweep after the current column.
@@ -96,13 +97,13 @@ inline bool withinFrame(int y) { return settings.plotTop <= y && y <= settings.p
 // column; a zero or negative step goes on until the user quits.
 template <class Column>
 void sweepParameter(Column&& column) {
-    const long double step = settings.parameterStep;
-    const long double last = settings.finalParameter;
-    settings.currentParameter = static_cast<long double>(settings.initialParameter) - step;
+    const Extended step = settings.parameterStep;
+    const Extended last = settings.finalParameter;
+    settings.currentParameter = static_cast<Extended>(settings.initialParameter) - step;
     settings.stopRun = false;
     while (!settings.stopRun) {
-        settings.currentParameter = static_cast<long double>(settings.currentParameter) + step;
-        const long double p = settings.currentParameter;
+        settings.currentParameter = static_cast<Extended>(settings.currentParameter) + step;
+        const Extended p = settings.currentParameter;
         if (p > last) settings.stopRun = true;  // still computed: the last column
         column(p);
     }

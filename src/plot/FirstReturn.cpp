@@ -26,13 +26,13 @@ constexpr int stepsPerColour = 30;
 // One application of the map with the run's alpha (and beta).
 struct OneParameterMap {
     MapFunction f;
-    long double alpha;
-    long double operator()(long double x) const { return f(x, alpha); }
+    Extended alpha;
+    Extended operator()(Extended x) const { return f(x, alpha); }
 };
 struct TwoParameterMap {
     MapFunction2 f;
-    long double alpha, beta;
-    long double operator()(long double x) const { return f(x, alpha, beta); }
+    Extended alpha, beta;
+    Extended operator()(Extended x) const { return f(x, alpha, beta); }
 };
 
 // The horizontal range of each map kind; an unknown kind keeps the range it had.
@@ -56,7 +56,7 @@ using calculation::withinFrame;
 // count applications of the map. Kept out of line: inside the curve's loop the
 // compiler would pass the value through memory in a way that stalls every call.
 template <class Map>
-[[gnu::noinline]] long double applyTimes(const Map& map, long double y, int count) {
+[[gnu::noinline]] Extended applyTimes(const Map& map, Extended y, int count) {
     for (int i = 0; i < count; ++i) y = map(y);
     return y;
 }
@@ -68,8 +68,8 @@ template <class Map>
 // is read once a sample: "q" or Esc abandons the curve and the whole run, as a quit;
 // other keys pressed meanwhile are dropped. False when the run was abandoned.
 template <class Map>
-bool drawCurve(const Map& map, int applications, long double h, ScreenPoint previous) {
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+bool drawCurve(const Map& map, int applications, Extended h, ScreenPoint previous) {
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     const double xMax = settings.worldXMax;
     calculation::CurveSegments segments;
     double x = static_cast<double>(settings.worldXMin - h);
@@ -77,7 +77,7 @@ bool drawCurve(const Map& map, int applications, long double h, ScreenPoint prev
         const double before = x;
         x = static_cast<double>(x + h);
         settings.x = x;
-        long double y = x;
+        Extended y = x;
         // The applications go in blocks: after each, a sample that has run away stays
         // pinned to the edge it lies beyond (going on would only iterate infinities,
         // which the FPU handles very slowly), and the keyboard stays looked at.
@@ -134,7 +134,7 @@ void drawWeb(const Map& map, int iterate) {
     const bool infinite = settings.infiniteCycle;
     const std::int64_t finalTime = settings.finalTime;
     settings.x = settings.x0;
-    long double previousValue = settings.x0;  // x(t-1)
+    Extended previousValue = settings.x0;  // x(t-1)
     std::int64_t t = 0;  // wider than the 16-bit counter, so an endless run never wraps
     ScreenPoint previous = calculation::screenPointOf(settings.x0, 0.0);  // level of 0
     graph::setColor(graph::LightBlue);
@@ -193,7 +193,7 @@ void plotFirstReturn() {
     graph::outTextXY(248 + graph::textWidth(iterateText), 10, ")");
     settings.worldYMin = settings.mapYMin;
     settings.worldYMax = settings.mapYMax;
-    if (static_cast<long double>(settings.worldYMin) >= 0)
+    if (static_cast<Extended>(settings.worldYMin) >= 0)
         graph::outTextXY(570, settings.plotBottom + 8, "x(t)");
     else
         graph::outTextXY(600, calculation::rowBelowZero(), "x(t)");

@@ -21,21 +21,21 @@ using calculation::ScreenPoint;
 // The map and its derivative with the swept parameter in the place of alpha.
 struct OneParameterMap {
     MapFunction f, d;
-    long double operator()(long double x, long double p) const { return f(x, p); }
-    long double derivative(long double x, long double p) const { return d(x, p); }
+    Extended operator()(Extended x, Extended p) const { return f(x, p); }
+    Extended derivative(Extended x, Extended p) const { return d(x, p); }
 };
 struct TwoParameterMap {
     MapFunction2 f, d;
-    long double beta;
-    long double operator()(long double x, long double p) const { return f(x, p, beta); }
-    long double derivative(long double x, long double p) const { return d(x, p, beta); }
+    Extended beta;
+    Extended operator()(Extended x, Extended p) const { return f(x, p, beta); }
+    Extended derivative(Extended x, Extended p) const { return d(x, p, beta); }
 };
 
 struct Sweep {
     double x0;
     std::int64_t transient;
     std::int64_t iterations;  // transient + pointsToPlot
-    long double tolerance;
+    Extended tolerance;
 };
 
 // The sum of ln|f'| over a column and the number of terms in it.
@@ -48,7 +48,7 @@ struct ColumnSum {
 // stays; a term that would make it NaN (an infinite term of the other sign, or a
 // derivative of a value that is no number) is left out and not counted.
 template <class Map>
-ColumnSum runColumn(const Map& map, long double p, const Sweep& sweep) {
+ColumnSum runColumn(const Map& map, Extended p, const Sweep& sweep) {
     const bool summing = p != 0;
     std::int64_t n = 0;
     double x = sweep.x0;
@@ -65,12 +65,12 @@ ColumnSum runColumn(const Map& map, long double p, const Sweep& sweep) {
         if (hasRunAway(x)) settings.stopColumn = true;
         if (n == sweep.transient) xT = x;
         if (n > sweep.transient && summing) {
-            const long double total = s.sum + std::log(map.derivative(x, p));
-            if (!std::isnan(total)) {
+            const Extended total = s.sum + ext::log(map.derivative(x, p));
+            if (!ext::isnan(total)) {
                 s.sum = static_cast<double>(total);
                 ++s.terms;
             }
-            if (std::fabs(static_cast<long double>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
+            if (ext::abs(static_cast<Extended>(x) - xT) < sweep.tolerance) settings.stopColumn = true;
         }
     }
     return s;
@@ -80,15 +80,15 @@ template <class Map>
 void sweepColumns(const Map& map) {
     const Sweep sweep{settings.x0, settings.transient,
                       static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot, settings.tolerance};
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     // The polyline starts at the left end of the window, on the level of the value 0.
     ScreenPoint previous = calculation::screenPointOf(settings.initialParameter, 0.0);
 
-    calculation::sweepParameter([&](long double p) {
+    calculation::sweepParameter([&](Extended p) {
         const ColumnSum s = runColumn(map, p, sweep);
         if (p == 0 || s.terms == 0) return;  // no exponent: nothing drawn or written
 
-        const long double exponent = s.sum / s.terms;
+        const Extended exponent = s.sum / s.terms;
         const double wx = static_cast<double>(p);
         const ScreenPoint current = calculation::screenPointOf(wx, static_cast<double>(exponent));
         if (yMin < exponent && exponent < yMax) {

@@ -18,8 +18,8 @@ constexpr long heldLimit = 32000;
 
 // The pixel at `edge` + Trunc(offset), held in range. An offset without a value (NaN,
 // from an unusable window) lands on the edge itself.
-std::int16_t heldPixel(int edge, long double offset) {
-    if (std::isnan(offset)) offset = 0.0L;
+std::int16_t heldPixel(int edge, Extended offset) {
+    if (ext::isnan(offset)) offset = 0.0L;
     if (offset > heldLimit) offset = heldLimit;
     if (offset < -heldLimit) offset = -heldLimit;
     long sum = edge + static_cast<long>(offset);  // truncation toward zero
@@ -30,7 +30,7 @@ std::int16_t heldPixel(int edge, long double offset) {
 
 // numerator / denominator, or 0 for a window of zero extent, which maps everything
 // onto its starting edge.
-long double ratioOrZero(long double numerator, long double denominator) {
+Extended ratioOrZero(Extended numerator, Extended denominator) {
     return denominator == 0.0L ? 0.0L : numerator / denominator;
 }
 
@@ -42,10 +42,10 @@ std::int16_t difference16(std::int16_t a, std::int16_t b) { return static_cast<s
 // and worldYMin at plotBottom; truncated toward zero. A NaN coordinate counts as
 // minus infinity (left of, or below, the window).
 void worldToScreen(double wx, double wy) {
-    const long double x = std::isnan(wx) ? -HUGE_VALL : static_cast<long double>(wx);
-    const long double y = std::isnan(wy) ? -HUGE_VALL : static_cast<long double>(wy);
-    const long double xMin = settings.worldXMin, xMax = settings.worldXMax;
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const Extended x = std::isnan(wx) ? -ext::infinity() : static_cast<Extended>(wx);
+    const Extended y = std::isnan(wy) ? -ext::infinity() : static_cast<Extended>(wy);
+    const Extended xMin = settings.worldXMin, xMax = settings.worldXMax;
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     const std::int16_t width = difference16(settings.plotRight, settings.plotLeft);
     const std::int16_t height = difference16(settings.plotBottom, settings.plotTop);
 
@@ -61,9 +61,9 @@ void plotPoint(double wx, double wy, int colour) {
 }
 
 int zeroRow() {
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     return heldPixel(settings.plotTop, difference16(settings.plotBottom, settings.plotTop) *
-                                           std::fabs(ratioOrZero(yMax, yMin - yMax)));
+                                           ext::abs(ratioOrZero(yMax, yMin - yMax)));
 }
 
 void drawAxes() {
@@ -75,8 +75,8 @@ void drawAxes() {
 
     const std::int16_t left = settings.plotLeft, right = settings.plotRight;
     const std::int16_t top = settings.plotTop, bottom = settings.plotBottom;
-    const long double xMin = settings.worldXMin, xMax = settings.worldXMax;
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const Extended xMin = settings.worldXMin, xMax = settings.worldXMax;
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
 
     graph::line(left, top, left, bottom);
 
@@ -94,8 +94,8 @@ void drawAxes() {
 
     const SixByteReal xStep = (xMax - xMin) / 5.0L;
     const SixByteReal yStep = (yMax - yMin) / 5.0L;
-    auto decimalsFor = [](long double extent) {
-        extent = std::fabs(extent);
+    auto decimalsFor = [](Extended extent) {
+        extent = ext::abs(extent);
         return extent < 1.0L ? 3 : extent < 10.0L ? 1 : 0;
     };
     const int xDecimals = decimalsFor(xMax - xMin);
@@ -108,11 +108,11 @@ void drawAxes() {
 
     graph::setColor(graph::White);
     for (int i = 0; i <= 5; ++i) {
-        const SixByteReal xValue = xMin + i * static_cast<long double>(xStep);
+        const SixByteReal xValue = xMin + i * static_cast<Extended>(xStep);
         const std::int16_t xLeft = static_cast<std::int16_t>(left + i * xSpacing - 20);
         graph::outTextXY(xLeft, xLabelTop, fixedText(xValue, 4, xDecimals));
 
-        const SixByteReal yValue = yMin + i * static_cast<long double>(yStep);
+        const SixByteReal yValue = yMin + i * static_cast<Extended>(yStep);
         const std::int16_t yTop = static_cast<std::int16_t>(bottom - i * ySpacing - 5);
         graph::outTextXY(yLabelLeft, yTop, fixedText(yValue, 4, yDecimals));
     }

@@ -35,7 +35,7 @@ void plotTimeEvolution() {
     graph::outTextXY(200, 10, "x (t)");
     settings.worldYMin = settings.mapYMin;
     settings.worldYMax = settings.mapYMax;
-    if (static_cast<long double>(settings.worldYMin) >= 0)
+    if (static_cast<Extended>(settings.worldYMin) >= 0)
         graph::outTextXY(600, settings.plotBottom + 6, "t");
     else
         graph::outTextXY(610, calculation::rowBelowZero(), "t");
@@ -44,8 +44,8 @@ void plotTimeEvolution() {
     settings.worldXMax = settings.finalTime;
     drawAxes();
 
-    const long double yMin = settings.worldYMin, yMax = settings.worldYMax;
-    const long double alpha = settings.alpha, beta = settings.beta;
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const Extended alpha = settings.alpha, beta = settings.beta;
     // A final time below 1 asks for no step at all: the run ends at once.
     const std::int32_t finalTime = settings.finalTime;
     settings.x = settings.x0;
@@ -57,7 +57,7 @@ void plotTimeEvolution() {
         if (t >= finalTime - 1) settings.stopRun = true;  // this pass is the last
         if (crt::keyPressed()) calculation::readRunKey(false);
         t += settings.timeStep;
-        const long double next = settings.twoParameters ? settings.mapFunction2(settings.x, alpha, beta)
+        const Extended next = settings.twoParameters ? settings.mapFunction2(settings.x, alpha, beta)
                                                         : settings.mapFunction(settings.x, alpha);
         const double x = settings.x = static_cast<double>(next);
         if (calculation::hasRunAway(x)) settings.stopRun = true;  // as a divergence

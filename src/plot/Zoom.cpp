@@ -69,26 +69,26 @@ void recomputeVerticalEdges(const Selection& s) {
 // A selection that can become the new window: it has a width and a height and is not
 // turned over. Widths and heights are whole numbers of 1 % steps up to the rounding of
 // the stored values, so half a step tells an empty selection from the smallest real one.
-bool acceptable(const Selection& s, long double dX, long double dY) {
+bool acceptable(const Selection& s, Extended dX, Extended dY) {
     if (dX == 0 || dY == 0) return false;
-    const long double widthSteps = (s.right - s.left) / dX * 100;
-    const long double heightSteps = (s.top - s.bottom) / dY * 100;
+    const Extended widthSteps = (s.right - s.left) / dX * 100;
+    const Extended heightSteps = (s.top - s.bottom) / dY * 100;
     return widthSteps > 0.5L && heightSteps > 0.5L;
 }
 
 void accept(const Selection& s) {
     // More points per parameter value in proportion to the vertical magnification.
-    long double points = static_cast<long double>(settings.pointsToPlot) *
-                         (static_cast<long double>(settings.worldYMax) - settings.worldYMin) / (s.top - s.bottom);
-    constexpr long double largest = std::numeric_limits<std::int32_t>::max();
+    Extended points = static_cast<Extended>(settings.pointsToPlot) *
+                         (static_cast<Extended>(settings.worldYMax) - settings.worldYMin) / (s.top - s.bottom);
+    constexpr Extended largest = std::numeric_limits<std::int32_t>::max();
     if (!(points < largest)) points = largest;  // also catches a NaN
     if (points < 1) points = 1;
     settings.pointsToPlot = static_cast<std::int32_t>(points);
     settings.worldYMax = s.top;
     settings.worldYMin = s.bottom;
     // As many parameter values across the new window as across the old one.
-    settings.parameterStep = static_cast<long double>(settings.parameterStep) * (s.right - s.left) /
-                             (static_cast<long double>(settings.finalParameter) - settings.initialParameter);
+    settings.parameterStep = static_cast<Extended>(settings.parameterStep) * (s.right - s.left) /
+                             (static_cast<Extended>(settings.finalParameter) - settings.initialParameter);
     settings.initialParameter = s.left;
     settings.finalParameter = s.right;
 }
@@ -112,10 +112,10 @@ void selectZoomRegion() {
     graph::setLineStyle(graph::DottedLn, 0, graph::NormWidth);
     graph::setWriteMode(graph::XorPut);
 
-    const SixByteReal dX = static_cast<long double>(settings.finalParameter) - settings.initialParameter;
-    const SixByteReal dY = static_cast<long double>(settings.worldYMax) - settings.worldYMin;
-    const long double stepX = static_cast<long double>(dX) / 100;
-    const long double stepY = static_cast<long double>(dY) / 100;
+    const SixByteReal dX = static_cast<Extended>(settings.finalParameter) - settings.initialParameter;
+    const SixByteReal dY = static_cast<Extended>(settings.worldYMax) - settings.worldYMin;
+    const Extended stepX = static_cast<Extended>(dX) / 100;
+    const Extended stepY = static_cast<Extended>(dY) / 100;
     Selection s{settings.initialParameter, settings.finalParameter, settings.worldYMin, settings.worldYMax};
     leftEdge = static_cast<std::int16_t>(settings.plotLeft + 1);
     rightEdge = settings.plotRight;

@@ -11,9 +11,9 @@ std::string padLeft(std::string text, int width) {
 }
 }  // namespace
 
-std::string fixedText(long double value, int width, int decimals) {
-    if (std::isnan(value)) return padLeft("NaN", width);
-    if (std::isinf(value)) return padLeft(value > 0 ? "Inf" : "-Inf", width);
+std::string fixedText(Extended value, int width, int decimals) {
+    if (ext::isnan(value)) return padLeft("NaN", width);
+    if (ext::isinf(value)) return padLeft(value > 0 ? "Inf" : "-Inf", width);
     if (decimals < 0) decimals = 0;
     char buffer[5000];
     std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
@@ -26,7 +26,7 @@ std::string integerText(long long value, int width) {
     return padLeft(std::to_string(value), width);
 }
 
-std::optional<long double> parseNumber(std::string_view text) {
+std::optional<Extended> parseNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     const std::size_t start = i;

@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "runtime/Extended.h"
 
-std::string fixedText(long double value, int width, int decimals);
+std::string fixedText(Extended value, int width, int decimals);
 std::string integerText(long long value, int width = 0);
-std::optional<long double> parseNumber(std::string_view text);
+std::optional<Extended> parseNumber(std::string_view text);

@@ -14,38 +14,38 @@ SixByteReal SixByteReal::fromBytes(const std::array<std::uint8_t, 6>& bytes) {
     return r;
 }
 
-long double SixByteReal::toExtended() const {
+Extended SixByteReal::toExtended() const {
     if (bytes_[0] == 0) return 0.0L;
     std::uint64_t m = 0;
     for (int i = 4; i >= 1; --i) m = (m << 8) | bytes_[i];
     m |= std::uint64_t(bytes_[5] & 0x7F) << 32;
     m |= std::uint64_t(1) << kMantissaBits;  // implied leading 1
-    long double v = std::ldexp(static_cast<long double>(m), bytes_[0] - kBias - kMantissaBits);
+    Extended v = ext::ldexp(static_cast<Extended>(m), bytes_[0] - kBias - kMantissaBits);
     return (bytes_[5] & 0x80) ? -v : v;
 }
 
-long double SixByteReal::largest() {
+Extended SixByteReal::largest() {
     std::uint64_t m = (std::uint64_t(1) << (kMantissaBits + 1)) - 1;
-    return std::ldexp(static_cast<long double>(m), 255 - kBias - kMantissaBits);
+    return ext::ldexp(static_cast<Extended>(m), 255 - kBias - kMantissaBits);
 }
 
-SixByteReal SixByteReal::fromExtended(long double value) {
+SixByteReal SixByteReal::fromExtended(Extended value) {
     SixByteReal r;
-    if (value == 0.0L || std::isnan(value)) return r;
-    const bool negative = std::signbit(value);
-    long double a = std::fabs(value);
-    if (std::isinf(a) || a >= largest()) {
+    if (value == 0.0L || ext::isnan(value)) return r;
+    const bool negative = ext::signbit(value);
+    Extended a = ext::abs(value);
+    if (ext::isinf(a) || a >= largest()) {
         // Saturate: the largest finite magnitude of the format.
         r.bytes_ = {255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
         if (negative) r.bytes_[5] |= 0x80;
         return r;
     }
     int e = 0;
-    long double f = std::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
+    Extended f = ext::frexp(a, &e);  // a = f * 2^e, 0.5 <= f < 1
     // 40 significant bits: scale to [2^39, 2^40) and round half away from zero.
-    long double scaled = std::ldexp(f, kMantissaBits + 1);
+    Extended scaled = ext::ldexp(f, kMantissaBits + 1);
     std::uint64_t m = static_cast<std::uint64_t>(scaled);
-    if (scaled - static_cast<long double>(m) >= 0.5L) ++m;
+    if (scaled - static_cast<Extended>(m) >= 0.5L) ++m;
     int exponent = e - 1 + kBias;  // value = 1.m * 2^(e-1)
     if (m >> (kMantissaBits + 1)) {  // the rounding carried into a new bit
         m >>= 1;

@@ -1,25 +1,26 @@
 #pragma once
 // A 48-bit binary floating-point number: exponent byte (bias 129, 0 means zero),
 // 39-bit mantissa with an implied leading 1, sign in the top bit of the last byte.
-// It converts exactly to long double; storing a long double rounds the mantissa to
+// It converts exactly to Extended; storing a Extended rounds the mantissa to
 // 40 significant bits, to nearest with ties away from zero. Values too small for the
 // format become 0; values too large saturate at the largest magnitude, and a NaN
 // stores as 0, so a stored field always holds a finite number.
 #include <array>
 #include <cstdint>
+#include "runtime/Extended.h"
 
 class SixByteReal {
 public:
     constexpr SixByteReal() = default;
-    SixByteReal(long double value) { *this = fromExtended(value); }  // NOLINT: stored on assignment
-    operator long double() const { return toExtended(); }            // NOLINT: read as extended
+    SixByteReal(Extended value) { *this = fromExtended(value); }  // NOLINT: stored on assignment
+    operator Extended() const { return toExtended(); }            // NOLINT: read as extended
 
-    static SixByteReal fromExtended(long double value);
+    static SixByteReal fromExtended(Extended value);
     static SixByteReal fromBytes(const std::array<std::uint8_t, 6>& bytes);
-    long double toExtended() const;
+    Extended toExtended() const;
     const std::array<std::uint8_t, 6>& bytes() const { return bytes_; }
 
-    static long double largest();  // about 1.7e38
+    static Extended largest();  // about 1.7e38
 
 private:
     std::array<std::uint8_t, 6> bytes_{};

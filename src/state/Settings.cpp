@@ -26,7 +26,7 @@ void applyMapDefaults() {
     struct Row {
         char kind;
         double alpha;
-        long double initial, final, yMin, yMax;
+        Extended initial, final, yMin, yMax;
     };
     static const Row rows[] = {
         {'l', 3.8, 3.0L, 4.0L, 0.0L, 1.0L},   {'c', 2.6, 0.5L, 4.0L, -1.4L, 1.4L},

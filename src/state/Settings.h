@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/SixByteReal.h"
+#include "runtime/Extended.h"
 
 // The calculation that Enter starts.
 namespace PlotMode {
@@ -15,8 +16,8 @@ constexpr char firstReturn = 'f';
 }  // namespace PlotMode
 
 // Map and derivative functions: arguments and results in extended precision.
-using MapFunction = long double (*)(long double x, long double alpha);
-using MapFunction2 = long double (*)(long double x, long double alpha, long double beta);
+using MapFunction = Extended (*)(Extended x, Extended alpha);
+using MapFunction2 = Extended (*)(Extended x, Extended alpha, Extended beta);
 
 struct Settings {
     // Language and screen geometry.

@@ -5,7 +5,7 @@
 # ORVANE_SOAK_RUNS=N sets the number of random key streams of the soak test.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash tools/install-packages.sh
+bash tools/install-packages.sh test
 jobs=$(nproc)
 soak=${ORVANE_SOAK_RUNS:-60}
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that building and testing ORVANE needs, when
-# any is missing. Uses sudo when not run as root.
+# Installs the Debian/Ubuntu packages ORVANE needs, when any is missing. Uses sudo when
+# not run as root.
+#   install-packages.sh run    what building and running the program needs
+#   install-packages.sh test   that, and what the tests need (virtual display, image
+#                              tools, test libraries, browser, fuzzing compiler)
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev
-          console-setup-linux hershey-fonts-data
-          xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3)
+run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
+              console-setup-linux hershey-fonts-data)
+test_packages=(libgtest-dev libbenchmark-dev
+               xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3)
+packages=("${run_packages[@]}")
+[ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

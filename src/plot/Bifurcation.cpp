@@ -71,103 +71,25 @@ void runColumn(const Map& map, Extended p, const Sweep& sweep) {
     }
 }
 
-// Whether a kernel map has its formula inlined (and so may be evaluated again freely).
-template <class Map>
-struct IsInline : std::false_type {};
-template <class Formula>
-struct IsInline<calculation::InlineMap<Formula>> : std::true_type {};
+// A bifurcation column keeps its values after the transient, in a buffer reused from
+// column to column, until the column is committed.
+struct ColumnValues {
+    std::vector<double> buffer;
+    std::int64_t count = 0;
+    const double& operator[](std::int64_t i) const { return buffer[static_cast<std::size_t>(i)]; }
+};
 
-// The columns in lanes: the values after the transient are kept until the column is
-// committed, then plotted and written in step order between the keyboard polls.
-template <class Map>
-struct BifurcationKernel {
-    using Values = std::vector<double>;
-    Map map;
-    double x0;
-    std::int64_t transient, iterations;
-    Extended tolerance;
-
-    struct Lane {
-        double x, xT;
-        std::int64_t n;
-        Extended p;
-        bool ended;
-    };
-    void start(Lane& lane, Extended p, Values& values) const {
-        lane = {x0, x0, 0, p, false};
-        values.clear();
+struct KeepValues {
+    using Result = ColumnValues;
+    std::int64_t points;
+    void begin(Result& values, double) const {
+        if (static_cast<std::int64_t>(values.buffer.size()) < points) values.buffer.resize(static_cast<std::size_t>(points));
+        values.count = 0;
     }
-    [[gnu::always_inline]] bool step(Lane& lane, Values& values) const {
-        const std::int64_t n = ++lane.n;
-        bool diverged;
-        const double x = static_cast<double>(map.apply(lane.x, lane.p, diverged));
-        lane.x = x;
-        bool last = (n >= iterations) | diverged | hasRunAway(x);
-        if (n == transient) lane.xT = x;
-        if (n > transient) {
-            last |= ext::abs(static_cast<Extended>(x) - lane.xT) < tolerance;
-            values.push_back(x);
-        }
-        lane.ended = last;
-        return last;
-    }
-    bool ended(const Lane& lane) const { return lane.ended; }
-
-    // The value of the lane's last step in extended precision, computed again from x0.
-    Extended lastValue(const Lane& lane) const {
-        double x = x0;
-        bool diverged;
-        for (std::int64_t n = 1; n < lane.n; ++n) x = static_cast<double>(map.apply(x, lane.p, diverged));
-        return map.apply(x, lane.p, diverged);
-    }
-
-    template <std::size_t Lanes>
-    void runUntilOneEnds(std::array<Lane, Lanes>& lanes, std::array<Values*, Lanes>& results) const {
-        if constexpr (IsInline<Map>::value) {
-            // Stretches of the transient where no lane records xT or ends by its count:
-            // only the map, the state stored as a double and the divergence test, done on
-            // the stored double: |x| below the limit (or finite, for a map without one)
-            // means the extended value was within it. A lane that fails it ends there.
-            const std::int64_t plainEnd = std::min(transient, iterations) - 1;
-            const double limit = Map::limitAsDouble();
-            for (;;) {
-                std::int64_t stretch = plainEnd;
-                for (const Lane& lane : lanes) stretch = std::min(stretch, plainEnd - lane.n);
-                if (stretch <= 0) break;
-                double x[Lanes], p[Lanes];
-                for (std::size_t j = 0; j < Lanes; ++j) x[j] = lanes[j].x, p[j] = static_cast<double>(lanes[j].p);
-                bool within = true;
-                std::int64_t done = 0;
-                while (within && done < stretch) {
-#pragma GCC unroll 8
-                    for (std::size_t j = 0; j < Lanes; ++j) {
-                        x[j] = static_cast<double>(map.value(x[j], p[j]));
-                        within &= std::fabs(x[j]) < limit;
-                    }
-                    ++done;
-                }
-                bool anyEnded = false;
-                for (std::size_t j = 0; j < Lanes; ++j) {
-                    Lane& lane = lanes[j];
-                    lane.x = x[j];
-                    lane.n += done;
-                    if (!(std::fabs(x[j]) < limit)) {
-                        // Beyond the limit as a double (or NaN): beyond it in extended too,
-                        // as the rounding to double keeps the order; on the limit itself
-                        // the extended value decides. Without a limit: no longer finite.
-                        const bool onLimit = Map::hasLimit && std::fabs(x[j]) == limit;
-                        if (!onLimit || Map::beyondLimit(lastValue(lane))) lane.ended = anyEnded = true;
-                    }
-                }
-                if (anyEnded) return;
-            }
-        }
-        calculation::stepInTurn(*this, lanes, results);
-    }
-
-    void finish(const Lane& lane, calculation::ColumnSlot<Values>& slot) const {
-        slot.iterations = lane.n;
-        slot.x = lane.x;
+    static constexpr bool summing(double) { return true; }
+    template <class Map>
+    void keep(const Map&, Result& values, double x, double) const {
+        values.buffer[static_cast<std::size_t>(values.count++)] = x;
     }
 };
 
@@ -180,22 +102,25 @@ constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;
 
 template <class Map>
 void sweepInLanes(const Map& map, const Sweep& sweep) {
-    BifurcationKernel<Map> kernel{map, sweep.x0, sweep.transient, sweep.iterations, sweep.tolerance};
+    using Kernel = calculation::ColumnKernel<Map, KeepValues>;
+    Kernel kernel{map, KeepValues{std::max<std::int64_t>(settings.pointsToPlot, 0) + 1}, sweep.x0, sweep.transient,
+                  sweep.iterations, settings.tolerance};
     const calculation::WindowRows rows;
-    calculation::sweepInLanes<bifurcationLanes, BifurcationKernel<Map>, std::vector<double>>(
-        kernel, [&](calculation::ColumnSlot<std::vector<double>>& slot) {
+    calculation::sweepInLanes<bifurcationLanes, Kernel, ColumnValues>(
+        kernel, [&](calculation::ColumnSlot<ColumnValues>& slot) {
             settings.currentParameter = slot.parameter;
             if (slot.last) settings.stopRun = true;
             const Extended p = slot.parameter;
             worldToScreen(static_cast<double>(p), 0.0);
             const int column = settings.screenX;
-            const std::vector<double>& values = slot.result;
-            const std::int64_t first = slot.iterations - static_cast<std::int64_t>(values.size());
-            calculation::replaySweepPolls(slot.iterations, [&](std::int64_t n) {
-                if (n <= first) return;
-                const double x = values[static_cast<std::size_t>(n - first - 1)];
-                if (sweep.yMin < x && x < sweep.yMax) graph::writeDotAbsolute(column, rows.row(x), graph::White);
-                if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
+            const ColumnValues& values = slot.result;
+            const std::int64_t first = slot.iterations - values.count;
+            calculation::replaySweepPolls(slot.iterations, [&](std::int64_t from, std::int64_t to) {
+                for (std::int64_t n = std::max(from, first + 1); n <= to; ++n) {
+                    const double x = values[n - first - 1];
+                    if (sweep.yMin < x && x < sweep.yMax) graph::writeDotAbsolute(column, rows.row(x), graph::White);
+                    if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
+                }
             });
             settings.x = slot.x;
             settings.stopColumn = true;

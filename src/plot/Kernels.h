@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,10 +25,9 @@
 #include "platform/Crt.h"
 #include "runtime/Extended.h"
 #include "runtime/SixByteReal.h"
+#include "plot/CalculationSupport.h"
 
 namespace calculation {
-
-void readSweepKey();
 
 // Whether the sweeps and the first-return curve run in lanes (the default) or one
 // column (one sample) at a time, the plain order the lanes must reproduce.
@@ -217,20 +217,160 @@ void stepInTurn(const Kernel& kernel, std::array<Lane, Lanes>& lanes, std::array
     }
 }
 
+// Whether a kernel map has its formula inlined (and so may be evaluated again freely).
+template <class Map>
+struct IsInline : std::false_type {};
+template <class Formula>
+struct IsInline<InlineMap<Formula>> : std::true_type {};
+
+// One sweep column's arithmetic for the lane engine, as the serial column does it:
+// from x0, the map applied once a step and stored as a double, the transient, then the
+// cycle test against the state after it (x0 when there is none) and what Keeper keeps
+// of each step after the transient:
+//   Result; begin(result, p); summing(p) (whether the steps after the transient are
+//   kept and tested at all); keep(map, result, x, p).
+// A column ends by its count, the cycle test, the map's divergence or a value that is
+// no longer a finite double.
+template <class Map, class Keeper>
+struct ColumnKernel {
+    using Values = typename Keeper::Result;
+    Map map;
+    Keeper keeper;
+    double x0;
+    std::int64_t transient, iterations;
+    double tolerance;  // compared in extended precision
+
+    struct Lane {
+        double x, xT;
+        std::int64_t n;
+        double p;  // a stored parameter is exact as a double
+        bool ended;
+    };
+    void start(Lane& lane, Extended p, Values& values) const {
+        lane = {x0, x0, 0, static_cast<double>(p), false};
+        keeper.begin(values, lane.p);
+    }
+    bool closesCycle(double x, double xT) const {
+        return ext::abs(static_cast<Extended>(x) - xT) < static_cast<Extended>(tolerance);
+    }
+    // One step of any kind, as the serial column makes it.
+    bool step(Lane& lane, Values& values) const {
+        const std::int64_t n = ++lane.n;
+        bool diverged;
+        const double x = static_cast<double>(map.apply(lane.x, lane.p, diverged));
+        lane.x = x;
+        bool last = (n >= iterations) | diverged | hasRunAway(x);
+        if (n == transient) lane.xT = x;
+        if (n > transient && keeper.summing(lane.p)) {
+            keeper.keep(map, values, x, lane.p);
+            last |= closesCycle(x, lane.xT);
+        }
+        lane.ended = last;
+        return last;
+    }
+    bool ended(const Lane& lane) const { return lane.ended; }
+
+    // The value of the lane's last step in extended precision, computed again from x0.
+    Extended lastValue(const Lane& lane) const {
+        double x = x0;
+        bool diverged;
+        for (std::int64_t n = 1; n < lane.n; ++n) x = static_cast<double>(map.apply(x, lane.p, diverged));
+        return map.apply(x, lane.p, diverged);
+    }
+
+    template <std::size_t Lanes>
+    void runUntilOneEnds(std::array<Lane, Lanes>& lanes, std::array<Values*, Lanes>& results) const {
+        if constexpr (IsInline<Map>::value) {
+            // Stretches of steps in which no lane records xT or ends by its count. A lane
+            // in its transient only maps and stores; a lane past it also keeps the step
+            // and makes the cycle test. The divergence test is made on the stored double:
+            // |x| below the limit (or finite, for a map without one) means the extended
+            // value was within it. The stretch ends after the first step that ends a lane.
+            const std::int64_t plainEnd = std::min(transient, iterations) - 1;  // last plain step
+            const std::int64_t regularEnd = iterations - 1;                       // last regular step
+            const double limit = Map::limitAsDouble();
+            for (;;) {
+                std::int64_t stretch = iterations;
+                bool past[Lanes];
+                std::int64_t bound[Lanes];
+                for (std::size_t j = 0; j < Lanes; ++j) {
+                    const Lane& lane = lanes[j];
+                    past[j] = lane.n >= transient && keeper.summing(lane.p);
+                    bound[j] = lane.n >= transient ? regularEnd : plainEnd;
+                    stretch = std::min(stretch, bound[j] - lane.n);
+                }
+                if (stretch <= 0) {
+                    // The lanes at a special step (recording xT, or the count's last) take
+                    // it alone.
+                    bool anyEnded = false;
+                    for (std::size_t j = 0; j < Lanes; ++j) {
+                        if (bound[j] - lanes[j].n <= 0) anyEnded |= step(lanes[j], *results[j]);
+                    }
+                    if (anyEnded) return;
+                    continue;
+                }
+                double x[Lanes], p[Lanes], xT[Lanes];
+                for (std::size_t j = 0; j < Lanes; ++j) {
+                    x[j] = lanes[j].x;
+                    p[j] = lanes[j].p;
+                    xT[j] = lanes[j].xT;
+                }
+                bool running = true;
+                std::int64_t done = 0;
+                while (running && done < stretch) {
+#pragma GCC unroll 8
+                    for (std::size_t j = 0; j < Lanes; ++j) {
+                        x[j] = static_cast<double>(map.value(x[j], p[j]));
+                        running &= std::fabs(x[j]) < limit;
+                        if (past[j]) {
+                            keeper.keep(map, *results[j], x[j], p[j]);
+                            running &= !closesCycle(x[j], xT[j]);
+                        }
+                    }
+                    ++done;
+                }
+                bool anyEnded = false;
+                for (std::size_t j = 0; j < Lanes; ++j) {
+                    Lane& lane = lanes[j];
+                    lane.x = x[j];
+                    lane.n += done;
+                    bool ends = past[j] && closesCycle(x[j], xT[j]);
+                    if (!(std::fabs(x[j]) < limit)) {
+                        // Beyond the limit as a double (or NaN): beyond it in extended too,
+                        // as the rounding to double keeps the order; on the limit itself
+                        // the extended value decides. Without a limit: no longer finite.
+                        const bool onLimit = Map::hasLimit && std::fabs(x[j]) == limit;
+                        ends |= !onLimit || Map::beyondLimit(lastValue(lane));
+                    }
+                    if (ends) lane.ended = anyEnded = true;
+                }
+                if (anyEnded) return;
+            }
+        }
+        stepInTurn(*this, lanes, results);
+    }
+
+    void finish(const Lane& lane, calculation::ColumnSlot<Values>& slot) const {
+        slot.iterations = lane.n;
+        slot.x = lane.x;
+    }
+};
+
 // The polls of `iterations` steps of a column, each with the sweeps' keyboard handling;
-// before each step's poll, emit(n) has made the outputs of every earlier step n.
+// before each step's poll, emit(first, last) has made the outputs of every earlier step
+// (steps first .. last, counted from 1).
 template <class Emit>
 void replaySweepPolls(std::int64_t iterations, Emit&& emit) {
     std::int64_t n = 0;  // steps whose poll and outputs are done
     while (n < iterations) {
         const std::int64_t found = crt::pollsUntilKey(iterations - n);
         const std::int64_t quiet = found ? found - 1 : iterations - n;
-        for (std::int64_t i = 1; i <= quiet; ++i) emit(n + i);
+        if (quiet > 0) emit(n + 1, n + quiet);
         n += quiet;
         if (found) {
             readSweepKey();
             ++n;
-            emit(n);
+            emit(n, n);
         }
     }
 }

@@ -71,26 +71,13 @@ void runColumn(const Map& map, Extended p, const Sweep& sweep) {
     }
 }
 
-// A bifurcation column keeps its values after the transient, in a buffer reused from
-// column to column, until the column is committed.
-struct ColumnValues {
-    std::vector<double> buffer;
-    std::int64_t count = 0;
-    const double& operator[](std::int64_t i) const { return buffer[static_cast<std::size_t>(i)]; }
-};
-
+// A bifurcation column keeps its values after the transient until it is committed.
 struct KeepValues {
-    using Result = ColumnValues;
-    std::int64_t points;
-    void begin(Result& values, double) const {
-        if (static_cast<std::int64_t>(values.buffer.size()) < points) values.buffer.resize(static_cast<std::size_t>(points));
-        values.count = 0;
-    }
+    using Result = calculation::ColumnValues;
+    static Result& values(Result& result) { return result; }
     static constexpr bool summing(double) { return true; }
     template <class Map>
-    void keep(const Map&, Result& values, double x, double) const {
-        values.buffer[static_cast<std::size_t>(values.count++)] = x;
-    }
+    void finish(const Map&, Result&, double) const {}
 };
 
 constexpr int bifurcationLanes = 8;
@@ -103,17 +90,17 @@ constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;
 template <class Map>
 void sweepInLanes(const Map& map, const Sweep& sweep) {
     using Kernel = calculation::ColumnKernel<Map, KeepValues>;
-    Kernel kernel{map, KeepValues{std::max<std::int64_t>(settings.pointsToPlot, 0) + 1}, sweep.x0, sweep.transient,
-                  sweep.iterations, settings.tolerance};
+    Kernel kernel{map, KeepValues{}, sweep.x0, sweep.transient, sweep.iterations,
+                  std::max<std::int64_t>(settings.pointsToPlot, 0) + 1, settings.tolerance};
     const calculation::WindowRows rows;
-    calculation::sweepInLanes<bifurcationLanes, Kernel, ColumnValues>(
-        kernel, [&](calculation::ColumnSlot<ColumnValues>& slot) {
+    calculation::sweepInLanes<bifurcationLanes, Kernel, calculation::ColumnValues>(
+        kernel, [&](calculation::ColumnSlot<calculation::ColumnValues>& slot) {
             settings.currentParameter = slot.parameter;
             if (slot.last) settings.stopRun = true;
             const Extended p = slot.parameter;
             worldToScreen(static_cast<double>(p), 0.0);
             const int column = settings.screenX;
-            const ColumnValues& values = slot.result;
+            const calculation::ColumnValues& values = slot.result;
             const std::int64_t first = slot.iterations - values.count;
             calculation::replaySweepPolls(slot.iterations, [&](std::int64_t from, std::int64_t to) {
                 for (std::int64_t n = std::max(from, first + 1); n <= to; ++n) {

@@ -223,14 +223,25 @@ struct IsInline : std::false_type {};
 template <class Formula>
 struct IsInline<InlineMap<Formula>> : std::true_type {};
 
+// The values a column keeps after its transient, in a buffer reused from column to
+// column, until the column is committed (or summed).
+struct ColumnValues {
+    std::vector<double> buffer;
+    std::int64_t count = 0;
+    const double& operator[](std::int64_t i) const { return buffer[static_cast<std::size_t>(i)]; }
+    void begin(std::int64_t capacity) {
+        if (static_cast<std::int64_t>(buffer.size()) < capacity) buffer.resize(static_cast<std::size_t>(capacity));
+        count = 0;
+    }
+};
+
 // One sweep column's arithmetic for the lane engine, as the serial column does it:
 // from x0, the map applied once a step and stored as a double, the transient, then the
-// cycle test against the state after it (x0 when there is none) and what Keeper keeps
-// of each step after the transient:
-//   Result; begin(result, p); summing(p) (whether the steps after the transient are
-//   kept and tested at all); keep(map, result, x, p).
-// A column ends by its count, the cycle test, the map's divergence or a value that is
-// no longer a finite double.
+// cycle test against the state after it (x0 when there is none), each step's value
+// kept. A column ends by its count, the cycle test, the map's divergence or a value
+// that is no longer a finite double. Keeper says what a column makes of its values:
+//   Result; values(result) (its ColumnValues); summing(p) (whether the steps after the
+//   transient are kept and tested at all); finish(map, result, p) (once it has ended).
 template <class Map, class Keeper>
 struct ColumnKernel {
     using Values = typename Keeper::Result;
@@ -238,6 +249,7 @@ struct ColumnKernel {
     Keeper keeper;
     double x0;
     std::int64_t transient, iterations;
+    std::int64_t capacity;  // values a column can keep: one more than pointsToPlot
     double tolerance;  // compared in extended precision
 
     struct Lane {
@@ -248,7 +260,7 @@ struct ColumnKernel {
     };
     void start(Lane& lane, Extended p, Values& values) const {
         lane = {x0, x0, 0, static_cast<double>(p), false};
-        keeper.begin(values, lane.p);
+        Keeper::values(values).begin(capacity);
     }
     bool closesCycle(double x, double xT) const {
         return ext::abs(static_cast<Extended>(x) - xT) < static_cast<Extended>(tolerance);
@@ -262,7 +274,8 @@ struct ColumnKernel {
         bool last = (n >= iterations) | diverged | hasRunAway(x);
         if (n == transient) lane.xT = x;
         if (n > transient && keeper.summing(lane.p)) {
-            keeper.keep(map, values, x, lane.p);
+            ColumnValues& kept = Keeper::values(values);
+            kept.buffer[static_cast<std::size_t>(kept.count++)] = x;
             last |= closesCycle(x, lane.xT);
         }
         lane.ended = last;
@@ -310,10 +323,13 @@ struct ColumnKernel {
                     continue;
                 }
                 double x[Lanes], p[Lanes], xT[Lanes];
+                double* out[Lanes];
                 for (std::size_t j = 0; j < Lanes; ++j) {
                     x[j] = lanes[j].x;
                     p[j] = lanes[j].p;
                     xT[j] = lanes[j].xT;
+                    ColumnValues& kept = Keeper::values(*results[j]);
+                    out[j] = kept.buffer.data() + kept.count;
                 }
                 bool running = true;
                 std::int64_t done = 0;
@@ -323,7 +339,7 @@ struct ColumnKernel {
                         x[j] = static_cast<double>(map.value(x[j], p[j]));
                         running &= std::fabs(x[j]) < limit;
                         if (past[j]) {
-                            keeper.keep(map, *results[j], x[j], p[j]);
+                            *out[j]++ = x[j];
                             running &= !closesCycle(x[j], xT[j]);
                         }
                     }
@@ -334,6 +350,7 @@ struct ColumnKernel {
                     Lane& lane = lanes[j];
                     lane.x = x[j];
                     lane.n += done;
+                    if (past[j]) Keeper::values(*results[j]).count += done;
                     bool ends = past[j] && closesCycle(x[j], xT[j]);
                     if (!(std::fabs(x[j]) < limit)) {
                         // Beyond the limit as a double (or NaN): beyond it in extended too,
@@ -350,9 +367,10 @@ struct ColumnKernel {
         stepInTurn(*this, lanes, results);
     }
 
-    void finish(const Lane& lane, calculation::ColumnSlot<Values>& slot) const {
+    void finish(const Lane& lane, ColumnSlot<Values>& slot) const {
         slot.iterations = lane.n;
         slot.x = lane.x;
+        keeper.finish(map, slot.result, lane.p);
     }
 };
 

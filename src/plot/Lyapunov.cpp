@@ -2,6 +2,7 @@
 // the map from x0, skip the transient, sum ln|f'(x)| over the values that follow and
 // plot the mean as one point of a white polyline.
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 #include "state/Settings.h"
@@ -116,43 +117,55 @@ void sweepColumns(const Map& map) {
     calculation::sweepParameter([&](Extended p) { curve.add(p, runColumn(map, p, sweep)); });
 }
 
-// The lanes keep each column's sum of ln|f'| after the transient (none at parameter 0).
+// In lanes a column keeps its values after the transient (none at parameter 0) and sums
+// ln|f'| over them once it has ended, in step order: the same terms, added in the same
+// order, as the serial column adds them step by step.
+struct LaneColumn {
+    calculation::ColumnValues values;
+    ColumnSum sum;
+};
 struct SumLogSlopes {
-    using Result = ColumnSum;
-    void begin(Result& s, double) const { s = {0.0, 0}; }
+    using Result = LaneColumn;
+    static calculation::ColumnValues& values(Result& result) { return result.values; }
     static bool summing(double p) { return p != 0; }
     template <class Map>
-    void keep(const Map& map, Result& s, double x, double p) const {
-        const Extended total = s.sum + ext::log(map.derivative(x, p));
-        if (!ext::isnan(total)) {
-            s.sum = static_cast<double>(total);
-            ++s.terms;
+    void finish(const Map& map, Result& column, double p) const {
+        ColumnSum s{0.0, 0};
+        for (std::int64_t i = 0; i < column.values.count; ++i) {
+            const Extended total = s.sum + ext::log(map.derivative(column.values[i], p));
+            if (!ext::isnan(total)) {
+                s.sum = static_cast<double>(total);
+                ++s.terms;
+            }
         }
+        column.sum = s;
     }
 };
 
 constexpr int lyapunovLanes = 8;
 // Columns this long go one at a time, reading the keyboard as they run.
 constexpr std::int64_t longestLaneColumn = std::int64_t{1} << 24;
+constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;
 
 template <class Map>
 void sweepInLanes(const Map& map, std::int64_t iterations) {
     using Kernel = calculation::ColumnKernel<Map, SumLogSlopes>;
-    Kernel kernel{map, SumLogSlopes{}, settings.x0, settings.transient, iterations, settings.tolerance};
+    Kernel kernel{map, SumLogSlopes{}, settings.x0, settings.transient, iterations,
+                  std::max<std::int64_t>(settings.pointsToPlot, 0) + 1, settings.tolerance};
     ExponentCurve curve;
-    calculation::sweepInLanes<lyapunovLanes, Kernel, ColumnSum>(kernel, [&](calculation::ColumnSlot<ColumnSum>& slot) {
+    calculation::sweepInLanes<lyapunovLanes, Kernel, LaneColumn>(kernel, [&](calculation::ColumnSlot<LaneColumn>& slot) {
         settings.currentParameter = slot.parameter;
         if (slot.last) settings.stopRun = true;
         calculation::replaySweepPolls(slot.iterations, [](std::int64_t, std::int64_t) {});
         settings.x = slot.x;
         settings.stopColumn = true;
-        curve.add(slot.parameter, slot.result);
+        curve.add(slot.parameter, slot.result.sum);
     });
 }
 
 void sweepAllColumns() {
     const std::int64_t iterations = static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot;
-    if (calculation::computeInLanes && iterations <= longestLaneColumn)
+    if (calculation::computeInLanes && iterations <= longestLaneColumn && settings.pointsToPlot <= mostLaneValues)
         calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, iterations); });
     else if (settings.twoParameters)
         sweepColumns(TwoParameterMap{settings.mapFunction2, settings.mapDerivative2, settings.beta});

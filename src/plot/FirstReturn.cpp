@@ -137,6 +137,8 @@ bool drawCurveInLanes(const Map& map, Extended alpha, int applications, Extended
     const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     const double xMax = settings.worldXMax;
     calculation::CurveSegments segments;
+    const WorldTransform transform;
+    const double yMaxAsDouble = static_cast<double>(yMax), yMinAsDouble = static_cast<double>(yMin);
     double x = static_cast<double>(settings.worldXMin - h);
     for (bool lastSample = false; !lastSample;) {
         // The next samples' abscissas, up to the last one.
@@ -186,13 +188,12 @@ bool drawCurveInLanes(const Map& map, Extended alpha, int applications, Extended
         for (int j = 0; j < samples; ++j) {
             crt::pollsUntilKey(polls[j]);
             settings.x = xs[j];
-            ScreenPoint current;
-            if (yMin <= y[j] && y[j] <= yMax) {
-                plotPoint(xs[j], static_cast<double>(y[j]), graph::White);
-                current = {settings.screenX, settings.screenY};
-            } else {
-                current = calculation::screenPointOf(xs[j], static_cast<double>(y[j] > yMax ? yMax : yMin));
-            }
+            // plotPoint, or the pinned point, through the transform read once.
+            const bool inside = yMin <= y[j] && y[j] <= yMax;
+            const double wy = inside ? static_cast<double>(y[j]) : y[j] > yMax ? yMaxAsDouble : yMinAsDouble;
+            transform.toScreen(xs[j], wy, settings.screenX, settings.screenY);
+            if (inside) graph::writeDotAbsolute(settings.screenX, settings.screenY, graph::White);
+            const ScreenPoint current{settings.screenX, settings.screenY};
             if (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y)) segments.add(previous, current);
             previous = current;
             if (crt::pollKeys() && quitKeyWaiting()) {

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "calc/Screens.h"
@@ -64,21 +62,20 @@ void programBody(int argc, char** argv) {
     platform::backend().finish(platform::video());
 }
 
-// The key script of a headless run, from ORVANE_KEYS or the file ORVANE_KEYS_FILE.
-bool readKeyScript(std::string& script) {
+// The key script of a headless run: the file ORVANE_KEYS_FILE, read as the run goes,
+// or the text of ORVANE_KEYS.
+bool readKeyScript(headless::Options& options) {
     if (const char* file = std::getenv("ORVANE_KEYS_FILE"); file && *file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "orvane: cannot read the key script file %s\n", file);
+        std::string error;
+        options.scriptFile = headless::openScriptFile(file, error);
+        if (!options.scriptFile) {
+            std::fprintf(stderr, "orvane: cannot read the key script file %s: %s\n", file, error.c_str());
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
         return true;
     }
     const char* keys = std::getenv("ORVANE_KEYS");
-    script = keys ? keys : "";
+    options.script = keys ? keys : "";
     return true;
 }
 
@@ -174,12 +171,7 @@ int orvaneMain(int argc, char** argv) {
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
-        if (!readKeyScript(options.script)) return headless::exitUsage;
-        const headless::ParsedScript parsed = headless::parseScript(options.script);
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "orvane: bad key script: %s\n", parsed.error.c_str());
-            return headless::exitUsage;
-        }
+        if (!readKeyScript(options)) return headless::exitUsage;
         options.toneLogPath = environment("ORVANE_TONES");
         options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
         options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");

@@ -144,6 +144,8 @@ public:
     }
 
     void finish(const VideoMemory& video) override { lastVideo_ = &video; }
+    // Nobody reads the report here: it stays on the text screen for ORVANE_TEXT_AT_EXIT.
+    void holdReport(const VideoMemory& video) override { lastVideo_ = &video; }
 
 private:
     void closeTone() {

@@ -9,6 +9,7 @@
 #include "output/DataFile.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"
+#include "platform/Files.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "platform/sdl/SdlBackend.h"
@@ -77,6 +78,25 @@ bool readKeyScript(headless::Options& options) {
     const char* keys = std::getenv("ORVANE_KEYS");
     options.script = keys ? keys : "";
     return true;
+}
+
+// An error report on the console, which is the text screen: the report's lines in
+// light grey on black from the top, then the screen stays until the user has read it.
+void showErrorReport(const std::string& report) {
+    graph::closeGraph();
+    crt::textBackground(0);
+    crt::textColor(7);
+    crt::clrScr();
+    crt::hideCursor();
+    for (std::size_t start = 0; start < report.size();) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        crt::writeLn(std::string_view(report).substr(start, end - start));
+        start = end + 1;
+    }
+    crt::writeLn();
+    crt::write("Press any key to end the program."_cp);
+    platform::backend().holdReport(platform::video());
 }
 
 std::string environment(const char* name) {
@@ -162,12 +182,13 @@ int runProgram(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
         closeDataFileQuietly();
         crt::noSound();
-        if (exit.leaveGraphics) graph::closeGraph();
+        if (exit.leaveGraphics) showErrorReport(exit.report);
         return exit.code;
     }
 }
 
 int orvaneMain(int argc, char** argv) {
+    files::reportFileSizeLimitAsError();
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;

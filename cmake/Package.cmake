@@ -12,8 +12,12 @@ set(CPACK_PACKAGE_NAME orvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${ORVANE_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching tool for one-dimensional discrete dynamical systems")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ORVANE draws bifurcation diagrams, Lyapunov exponents, time evolutions and first-return (cobweb) diagrams of seven maps x(t+1) = f(x(t)) on a 640x480, 16-colour screen in its own window. Diagrams can be zoomed into with the keyboard, the numbers saved to data files and the screen printed on a PCL printer. Texts in English or Portuguese, with an on-line manual.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "ORVANE draws bifurcation diagrams, Lyapunov exponents, time evolutions and\n"
+       "first-return (cobweb) diagrams of seven maps x(t+1) = f(x(t)) on a 640x480,\n"
+       "16-colour screen in its own window. Diagrams can be zoomed into with the\n"
+       "keyboard, the numbers saved to data files and the screen printed on a PCL\n"
+       "printer. Texts in English or Portuguese, with an on-line manual.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -512,7 +512,8 @@ void setWindowIcon(SDL_Window* window) {
 
 std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
-        "; run it headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+        "; start it on a desktop (or over ssh -X), or run it headless"
+        " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
     std::string reason;
     if (!chooseVideoDrivers(reason)) {
         error = "orvane: no window can be opened: " + reason + advice;

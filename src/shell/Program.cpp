@@ -8,6 +8,7 @@
 #include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
+#include "platform/FilesFolder.h"
 #include "platform/Crt.h"
 #include "platform/Files.h"
 #include "platform/Graph.h"
@@ -15,11 +16,12 @@
 #include "platform/sdl/SdlBackend.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "0.54";
+constexpr std::string_view kVersion = programVersion;
 
 bool menuKeyAccepted(char key) {
     if (key == 13 || key == 27) return true;
@@ -187,8 +189,30 @@ int runProgram(int argc, char** argv) {
     }
 }
 
+// Makes ~/ORVANE the current directory, so that every file of the run lands there.
+// When it cannot be used the files stay in the current directory, which one line
+// names.
+void enterDesktopFolder() {
+    const std::string folder = files::desktopFolder();
+    std::string reason = "there is no home folder";
+    if (!folder.empty() && files::enterFolder(folder, reason)) return;
+    std::fprintf(stderr, "orvane: cannot use the folder %s (%s); files are written in the current directory\n",
+                 folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
+}
+
 int orvaneMain(int argc, char** argv) {
     files::reportFileSizeLimitAsError();
+    CommandLine line = readCommandLine(argc, argv);
+    if (line.help || line.version) {
+        if (line.help) std::fwrite(usageText().data(), 1, usageText().size(), stdout);
+        else std::printf("orvane %.*s\n", static_cast<int>(programVersion.size()), programVersion.data());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (line.desktop) enterDesktopFolder();
+    argc = static_cast<int>(line.programArguments.size()) - 1;
+    argv = line.programArguments.data();
+
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;

@@ -2,14 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
+#include "platform/FilesFolder.h"
 #include "platform/Crt.h"
 #include "platform/Files.h"
 #include "platform/Graph.h"
@@ -17,11 +16,12 @@
 #include "platform/sdl/SdlBackend.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "0.54";
+constexpr std::string_view kVersion = programVersion;
 
 bool menuKeyAccepted(char key) {
     if (key == 13 || key == 27) return true;
@@ -65,21 +65,20 @@ void programBody(int argc, char** argv) {
     platform::backend().finish(platform::video());
 }
 
-// The key script of a headless run, from ORVANE_KEYS or the file ORVANE_KEYS_FILE.
-bool readKeyScript(std::string& script) {
+// The key script of a headless run: the file ORVANE_KEYS_FILE, read as the run goes,
+// or the text of ORVANE_KEYS.
+bool readKeyScript(headless::Options& options) {
     if (const char* file = std::getenv("ORVANE_KEYS_FILE"); file && *file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "orvane: cannot read the key script file %s\n", file);
+        std::string error;
+        options.scriptFile = headless::openScriptFile(file, error);
+        if (!options.scriptFile) {
+            std::fprintf(stderr, "orvane: cannot read the key script file %s: %s\n", file, error.c_str());
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
         return true;
     }
     const char* keys = std::getenv("ORVANE_KEYS");
-    script = keys ? keys : "";
+    options.script = keys ? keys : "";
     return true;
 }
 
@@ -190,17 +189,34 @@ int runProgram(int argc, char** argv) {
     }
 }
 
+// Makes ~/ORVANE the current directory, so that every file of the run lands there.
+// When it cannot be used the files stay in the current directory, which one line
+// names.
+void enterDesktopFolder() {
+    const std::string folder = files::desktopFolder();
+    std::string reason = "there is no home folder";
+    if (!folder.empty() && files::enterFolder(folder, reason)) return;
+    std::fprintf(stderr, "orvane: cannot use the folder %s (%s); files are written in the current directory\n",
+                 folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
+}
+
 int orvaneMain(int argc, char** argv) {
     files::reportFileSizeLimitAsError();
+    CommandLine line = readCommandLine(argc, argv);
+    if (line.help || line.version) {
+        if (line.help) std::fwrite(usageText().data(), 1, usageText().size(), stdout);
+        else std::printf("orvane %.*s\n", static_cast<int>(programVersion.size()), programVersion.data());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (line.desktop) enterDesktopFolder();
+    argc = static_cast<int>(line.programArguments.size()) - 1;
+    argv = line.programArguments.data();
+
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
-        if (!readKeyScript(options.script)) return headless::exitUsage;
-        const headless::ParsedScript parsed = headless::parseScript(options.script);
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "orvane: bad key script: %s\n", parsed.error.c_str());
-            return headless::exitUsage;
-        }
+        if (!readKeyScript(options)) return headless::exitUsage;
         options.toneLogPath = environment("ORVANE_TONES");
         options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
         options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");

@@ -43,6 +43,8 @@ TEST(Environment, SettingsThatCannotBeUsedAreNamedInOneLine) {
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q<Enter"}}, 64, "unclosed"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS_FILE", "no-such-file.keys"}}, 64, "no-such-file.keys"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_KEY_PATIENCE", "lots"}}, 64, "lots"},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS_FILE", "."}}, 64, "folder"},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "ss<Enter><Esc><after:x>q"}}, 64, "<after:x>"},
         {{{"ORVANE_VIDEO", "vga"}}, 64, "vga"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "s"}}, 66, "spent"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_TONES", "missing-dir/tones.txt"}}, 0,

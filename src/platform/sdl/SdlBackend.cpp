@@ -1,8 +1,9 @@
 // The SDL2 backend: the user's window, keyboard and speaker.
 //
-// Does: a resizable window titled "ORVANE" that shows the video memory at 640x480,
-// scaled by whole factors to fit (black borders around it), with Alt+Enter toggling
-// desktop full screen; keys turned into DOS key bytes in one place (translateKey);
+// Does: a resizable window titled "ORVANE", with the program's icon, that shows the
+// video memory at 640x480, scaled by whole factors to fit (black borders around it),
+// with Alt+Enter toggling desktop full screen; keys turned into DOS key bytes in one
+// place (translateKey);
 // the speaker as a square wave through SDL audio; PrtSc saving the screen as
 // orvane-screen-NNN.png in the current directory, never overwriting a file and never
 // seen by the program; closing the window ends the program at once with exit code 0
@@ -36,6 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Icon.h"
 #include "platform/KeyCodes.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
@@ -590,11 +592,29 @@ bool chooseVideoDrivers(std::string& reason) {
     return true;
 }
 
+// The program's icon in the title bar and the task bar.
+void setWindowIcon(SDL_Window* window) {
+    constexpr int size = 64;
+    const std::vector<std::uint8_t> pixels = icon::drawIcon(size);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t index = pixels[static_cast<std::size_t>(y) * size + x];
+            row[x] = index == icon::transparent ? 0 : 0xFF000000u | egaPalette[index];
+        }
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
-        "; run it headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+        "; start it on a desktop (or over ssh -X), or run it headless"
+        " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
     std::string reason;
     if (!chooseVideoDrivers(reason)) {
         error = "orvane: no window can be opened: " + reason + advice;
@@ -631,6 +651,7 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
         error = std::string("orvane: no window can be opened: ") + SDL_GetError() + advice;
         return nullptr;
     }
+    setWindowIcon(state.window);
     SDL_SetWindowMinimumSize(state.window, VideoMemory::width, VideoMemory::height);
     SDL_RenderSetLogicalSize(state.renderer, VideoMemory::width, VideoMemory::height);
     SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);

@@ -277,6 +277,7 @@ done
 
 # Run 6: Alt+Enter under a window manager: full screen with the picture twice over,
 # centred on black, and back to the window.
+# Xvfb has only the core font "fixed"; evilwm's own default font would stop it.
 evilwm -fn fixed >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 50); do

@@ -20,7 +20,7 @@ endif()
 # A second program, orvane_soft, built from the same sources with SoftExtended, for the
 # tests that compare the two arithmetics (x86 only: there the other one is the x87).
 function(orvane_add_soft_extended_build)
-  if(ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+  if(NOT ORVANE_TESTS OR ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
     return()
   endif()
   add_library(orvane_core_soft STATIC ${ORVANE_SOURCES} ${ORVANE_FONT_SOURCES})

@@ -206,3 +206,110 @@ TEST(SoftExtended, ConversionsGiveTheX87Results) {
 }  // namespace
 
 #endif
+
+#if LDBL_MANT_DIG == 64
+namespace {
+
+// The distance in units of the last place between two finite values of one sign.
+long double ulpDistance(SoftExtended a, long double b) {
+    const long double x = toX87(a);
+    if (x == b) return 0;
+    if (std::isnan(x) || std::isnan(b)) return std::isnan(x) && std::isnan(b) ? 0 : INFINITY;
+    int e = 0;
+    std::frexp(b, &e);
+    return std::fabs(x - b) / std::ldexp(1.0L, std::max(e - 64, -16445));
+}
+
+struct Range {
+    const char* name;
+    long double low, high;
+};
+
+// sin, cos, exp and log against glibc's x87 functions: how often the last bit differs,
+// over the ranges the maps use and over the whole range. The two never differ by more
+// than one unit in the last place.
+TEST(SoftExtended, TranscendentalFunctionsAgreeWithTheX87ToTheLastBit) {
+    struct Function {
+        const char* name;
+        SoftExtended (*soft)(SoftExtended);
+        long double (*hard)(long double);
+        Range common, wide;
+    } functions[] = {
+        {"sin", softSin, [](long double v) { return std::sin(v); }, {"2 pi x, |x| <= 1", -6.3L, 6.3L}, {"|v| <= 1e6", -1e6L, 1e6L}},
+        {"cos", softCos, [](long double v) { return std::cos(v); }, {"2 pi x, |x| <= 1", -6.3L, 6.3L}, {"|v| <= 1e6", -1e6L, 1e6L}},
+        {"exp", softExp, [](long double v) { return std::exp(v); }, {"-40..5", -40.0L, 5.0L}, {"-11000..11000", -11000.0L, 11000.0L}},
+        {"log", softLog, [](long double v) { return std::log(v); }, {"0..10", 0.0L, 10.0L}, {"0..1e30", 0.0L, 1e30L}},
+    };
+    constexpr int samples = 300000;
+    std::mt19937_64 random(21);
+    for (const Function& f : functions) {
+        for (const Range& range : {f.common, f.wide}) {
+            int differing = 0;
+            long double worst = 0;
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            for (int i = 0; i < samples; ++i) {
+                // A random value of the range with all 64 significand bits random.
+                long double v = range.low + (range.high - range.low) * static_cast<long double>(uniform(random));
+                const SoftExtended sv = fromX87(v);
+                const SoftExtended jitter = SoftExtended::fromBits(sv.signExponent(), sv.significand() ^ (random() & 0x7FF));
+                v = toX87(jitter);
+                const long double distance = ulpDistance(f.soft(jitter), f.hard(v));
+                if (distance != 0) ++differing;
+                worst = std::max(worst, distance);
+                if (distance > 1) ADD_FAILURE() << f.name << "(" << static_cast<double>(v) << ") differs by " << static_cast<double>(distance) << " ulp";
+            }
+            std::printf("  %s over %s: %d of %d differ in the last bit (%.4f %%), at most %.2Lf ulp\n", f.name,
+                        range.name, differing, samples, 100.0 * differing / samples, worst);
+        }
+    }
+    // Exact cases.
+    EXPECT_TRUE(sameBits(softExp(SoftExtended(0)), SoftExtended(1)));
+    EXPECT_TRUE(sameBits(softLog(SoftExtended(1)), SoftExtended(0)));
+    EXPECT_TRUE(sameBits(softSin(-SoftExtended(0)), -SoftExtended(0)));
+    EXPECT_TRUE(softLog(SoftExtended(0)).isInf() && softLog(SoftExtended(0)).signBit());
+    EXPECT_TRUE(softLog(SoftExtended(-1)).isNaN());
+    EXPECT_TRUE(softSin(SoftExtended::infinity()).isNaN());
+    EXPECT_TRUE(sameBits(softExp(-SoftExtended::infinity()), SoftExtended(0)));
+    EXPECT_TRUE(softExp(SoftExtended(12000)).isInf());
+}
+
+// fixedText's expansion and parseNumber's reading: the same texts and values as
+// glibc's printf and strtold on the x87.
+TEST(SoftExtended, DecimalTextsAreThoseOfTheX87) {
+    Operands operands(31);
+    std::mt19937_64 random(32);
+    int failures = 0;
+    for (int i = 0; i < 200000 && failures < 10; ++i) {
+        SoftExtended a = operands.next();
+        if (a.isNaN() || a.isInf()) continue;
+        if (i % 64 != 0) a = softLdexp(a, SoftExtended::bias - a.biasedExponent() + static_cast<int>(random() % 80) - 40);
+        if (i % 16 == 1) a = softLdexp(softTrunc(softLdexp(a, 8)), -8);  // exact ties at few decimals
+        const int decimals = static_cast<int>(random() % 14);
+        char text[6000];
+        std::snprintf(text, sizeof text, "%.*Lf", decimals, toX87(a));
+        const std::string soft = softFixedDecimal(a, decimals);
+        if (soft != text) {
+            ++failures;
+            ADD_FAILURE() << show(a) << " with " << decimals << " decimals: printf " << text << ", soft " << soft;
+        }
+    }
+    for (int i = 0; i < 100000 && failures < 10; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 40);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + (random() % 10 < 3 ? (random() % 2) * 9 : random() % 10));
+        }
+        if (i % 100 == 0) text = (random() % 2 ? "0." + std::string(random() % 300, '0') : std::string(random() % 300 + 1, '9')) + text.substr(text[0] == '-');
+        const SoftExtended expected = fromX87(std::strtold(text.c_str(), nullptr));
+        const SoftExtended got = softParseDecimal(text);
+        if (!sameBits(expected, got)) {
+            ++failures;
+            ADD_FAILURE() << text << ": strtold " << show(expected) << ", soft " << show(got);
+        }
+    }
+}
+
+}  // namespace
+#endif

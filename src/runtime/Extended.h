@@ -14,6 +14,11 @@
 
 #if LDBL_MANT_DIG != 64 || defined(ORVANE_SOFT_EXTENDED)
 
+#if LDBL_MANT_DIG < 64
+// The constants of the calculations are long double literals; a long double narrower
+// than the x87's would round them before SoftExtended sees them.
+#error "Extended needs a long double of at least 64 significand bits for its constants"
+#endif
 #define ORVANE_EXTENDED_IN_SOFTWARE 1
 #include "runtime/SoftExtended.h"
 

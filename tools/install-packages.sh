@@ -11,6 +11,8 @@ test_packages=(libgtest-dev libbenchmark-dev python3
                xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
                cups-client                                                   # printer readiness
                dpkg-dev file desktop-file-utils                              # the Debian package
+               clang libclang-rt-14-dev                                      # fuzzing
+               emscripten chromium python3-websocket                         # the browser edition
 )
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")

@@ -13,6 +13,15 @@
 
 namespace files {
 
+namespace {
+ClosedHook closedHook = nullptr;
+void notifyClosed(const std::string& name) {
+    if (closedHook) closedHook(name);
+}
+}  // namespace
+
+void setClosedHook(ClosedHook hook) { closedHook = hook; }
+
 std::vector<DirectoryEntry> listCurrentDirectory() {
     std::vector<DirectoryEntry> entries;
     DIR* dir = opendir(".");
@@ -77,7 +86,10 @@ void OutputFile::close() {
     flush();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fatalSystemError(errno, "closing " + name_);
+    const bool closed = ::close(fd) == 0;
+    const int error = errno;
+    notifyClosed(name_);
+    if (!closed) fatalSystemError(error, "closing " + name_);
 }
 
 void OutputFile::closeQuietly() {
@@ -92,6 +104,7 @@ void OutputFile::closeQuietly() {
     buffer_.clear();
     ::close(fd_);
     fd_ = -1;
+    notifyClosed(name_);
 }
 
 }  // namespace files

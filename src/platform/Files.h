@@ -17,6 +17,12 @@ std::vector<DirectoryEntry> listCurrentDirectory();
 // An ordinary file of this name exists in the current directory.
 bool ordinaryFileExists(std::string_view name);
 
+// Called with the file's name after an OutputFile has been closed, whether or not the
+// close reported an error (a host whose storage must be saved explicitly, such as the
+// browser's, saves it then). None by default.
+using ClosedHook = void (*)(const std::string& name);
+void setClosedHook(ClosedHook hook);
+
 // A buffered output file.
 class OutputFile {
 public:

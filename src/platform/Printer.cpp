@@ -54,6 +54,7 @@ Destination destination() {
     return d;
 }
 
+#ifndef __EMSCRIPTEN__
 // An executable `lp` on the search path.
 bool lpAvailable() {
     const char* pathValue = std::getenv("PATH");
@@ -73,6 +74,8 @@ bool lpAvailable() {
     return false;
 }
 
+#endif
+
 // A file destination can take a job: an existing file (or device) that is not a
 // directory and can be written, or a new file in a directory that can be written.
 bool fileUsable(const std::string& path) {
@@ -86,6 +89,7 @@ bool fileUsable(const std::string& path) {
 }
 
 std::string job;  // the bytes of the job being collected
+JobSink jobSink = nullptr;
 
 void appendToFile(const std::string& path, const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -104,6 +108,12 @@ void appendToFile(const std::string& path, const std::string& bytes) {
     if (::close(fd) != 0) fatalSystemError(errno, "printing to " + path);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page starts no processes: there is no lp to print with.
+bool lpAvailable() { return false; }
+constexpr int deviceWriteFault = 160;
+void sendToLp(const std::string&, const std::string&) { fatalIoError(deviceWriteFault, "printing with lp"); }
+#else
 // Ignores SIGPIPE while it lives, so that an lp that ends early gives EPIPE instead of
 // ending the program.
 class IgnoreBrokenPipe {
@@ -171,9 +181,14 @@ void sendToLp(const std::string& queue, const std::string& bytes) {
     if (writeError != 0 || !succeeded) fatalIoError(deviceWriteFault, "printing with lp");
 }
 
+#endif
+
 }  // namespace
 
+void setJobSink(JobSink sink) { jobSink = sink; }
+
 bool ready() {
+    if (jobSink) return true;
     // A destination that is set but cannot be used is named on the console, so that a
     // "not ready" printer with a setting behind it is never a mystery.
     Destination d = destination();
@@ -201,6 +216,10 @@ void endJob() {
     std::string bytes;
     bytes.swap(job);
     if (bytes.empty()) return;
+    if (jobSink) {
+        jobSink(bytes);
+        return;
+    }
     Destination d = destination();
     switch (d.kind) {
         case Destination::Lp: sendToLp(d.queue, bytes); break;

@@ -24,6 +24,7 @@
 #include "platform/Printer.h"
 #include "platform/Window.h"
 #include "runtime/Cp437.h"
+#include "runtime/Extended.h"
 
 // ---- The page side -----------------------------------------------------------------
 
@@ -44,6 +45,8 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // A print job was saved under this name in the program's folder.
 EM_JS(void, orvane_page_printed, (const char* name), { Module.orvanePage.printed(UTF8ToString(name)); });
+// Tells the page whether extended arithmetic has the x87's 64-bit significand here.
+EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
 // The program has ended normally.
 EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
 
@@ -78,6 +81,14 @@ void keepPrintJob(const std::string& job) {
 
 void fileClosed(const std::string& name) { orvane_page_file_closed(name.c_str()); }
 
+// 1 + 2^-63 is the next value after 1 with a 64-bit significand, and 1 + 2^-64 rounds
+// to 1 (a tie, to even); a wider or narrower significand tells them apart differently.
+bool extendedIsX87Format() {
+    const Extended one = 1;
+    return static_cast<double>((one + ext::ldexp(one, -63)) - one) != 0 &&
+           static_cast<double>((one + ext::ldexp(one, -64)) - one) == 0;
+}
+
 class WebBackend final : public Backend {
 public:
     WebBackend() {
@@ -85,6 +96,7 @@ public:
         rgba_.resize(rgb_.size() * 4);
         files::setClosedHook(fileClosed);
         printer::setJobSink(keepPrintJob);
+        orvane_page_extended_format(extendedIsX87Format());
         lastPollMs_ = lastYieldMs_ = emscripten_get_now();
     }
 

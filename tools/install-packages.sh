@@ -8,9 +8,12 @@
 set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
               console-setup-linux hershey-fonts-data)
-test_packages=(libgtest-dev libbenchmark-dev
-               xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3
-               emscripten chromium python3-websocket)
+test_packages=(libgtest-dev libbenchmark-dev python3
+               xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
+               cups-client                                                   # printer readiness
+               dpkg-dev file desktop-file-utils                              # the Debian package
+               emscripten chromium python3-websocket                         # the browser edition
+)
 web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)
 packages=("${run_packages[@]}")
 case "${1:-test}" in

@@ -7,16 +7,9 @@
 // that one print is one job at the destination. A destination that fails ends the
 // program with the I/O error report.
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace printer {
-
-// A host that takes whole jobs itself (the browser edition offers each job as a file
-// and the page for printing): while one is set the printer is always ready and endJob
-// hands every job to it instead of ORVANE_PRINTER's destination. None by default.
-using JobSink = void (*)(const std::string& job);
-void setJobSink(JobSink sink);
 
 bool ready();                           // the ready (not busy) bit of the port's status
 void beginJob();

@@ -4,10 +4,11 @@
 // factors); takes the DOS key bytes the page has made of its key events (the page
 // translates keys in one place, like the window's translateKey); sounds the tone as a
 // square wave through the page's audio; keeps the program's files in the browser's
-// storage, saved after every file closes; hands each print job to the page. Blocking
-// waits give control back to the browser (ASYNCIFY). While the program computes, the
-// clock is read only once per poll countdown, the countdown adapted to about one read
-// a millisecond, and the page gets control (repaint, key events) every 16 ms.
+// storage, saved after every file closes (the page is also the printer: WebPrinter).
+// Blocking waits give control back to the browser (ASYNCIFY). While the program
+// computes, the clock is read only once per poll countdown, the countdown adapted to
+// about one read a millisecond, and the page gets control (repaint, key events) every
+// 16 ms.
 //
 // Does not: draw anything itself (renderScreen does), translate keys, or know the
 // page's layout: everything on the page side is in the page's script, reached through
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/Printer.h"
 #include "platform/Window.h"
 #include "runtime/Cp437.h"
 #include "runtime/Extended.h"
@@ -43,8 +43,6 @@ EM_ASYNC_JS(void, orvane_page_yield, (), { await Module.orvanePage.yieldToBrowse
 EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(frequencyHz); });
 // A file in the program's folder was closed: save the storage, refresh the list.
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
-// A print job was saved under this name in the program's folder.
-EM_JS(void, orvane_page_printed, (const char* name), { Module.orvanePage.printed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
 // The program has ended normally.
@@ -66,19 +64,6 @@ bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
     return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
 }
 
-// A print job becomes orvaneN.pcl (the next free number) in the program's folder.
-void keepPrintJob(const std::string& job) {
-    for (int n = 1; n < 100000; ++n) {
-        const std::string name = "orvane" + std::to_string(n) + ".pcl";
-        files::OutputFile file;
-        if (!file.createNew(name)) continue;
-        file.write(job);
-        file.close();
-        orvane_page_printed(name.c_str());
-        return;
-    }
-}
-
 void fileClosed(const std::string& name) { orvane_page_file_closed(name.c_str()); }
 
 // 1 + 2^-63 is the next value after 1 with a 64-bit significand, and 1 + 2^-64 rounds
@@ -95,14 +80,12 @@ public:
         rgb_.resize(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height);
         rgba_.resize(rgb_.size() * 4);
         files::setClosedHook(fileClosed);
-        printer::setJobSink(keepPrintJob);
         orvane_page_extended_format(extendedIsX87Format());
         lastPollMs_ = lastYieldMs_ = emscripten_get_now();
     }
 
     ~WebBackend() override {
         files::setClosedHook(nullptr);
-        printer::setJobSink(nullptr);
         orvane_page_tone(0);
     }
 

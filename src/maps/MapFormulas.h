@@ -63,9 +63,13 @@ inline Extended errorFunctionSlope(Extended z) {
     const Extended t = 1.0L / (w * 0.5L + 1.0L);
     const Extended u = (-w) * w - 1.26551223L + erfcFitPolynomial(t);
     if (!(u >= -20.0L)) return 0.0L;
-    const Extended dp = ((((((((9.0L * 0.17087277L) * t - 8.0L * 0.82215223L) * t + 7.0L * 1.48851587L) * t -
-                            6.0L * 1.13520398L) * t + 5.0L * 0.27886807L) * t - 4.0L * 0.18628806L) * t +
-                          3.0L * 0.09678418L) * t + 2.0L * 0.37409196L) * t + 1.00002368L;
+    // p'(t) = sum of k c_k t^(k-1).
+    const Extended dp =
+        ((((((((Extended(9.0L) * 0.17087277L) * t - Extended(8.0L) * 0.82215223L) * t +
+              Extended(7.0L) * 1.48851587L) * t - Extended(6.0L) * 1.13520398L) * t +
+            Extended(5.0L) * 0.27886807L) * t - Extended(4.0L) * 0.18628806L) * t +
+          Extended(3.0L) * 0.09678418L) * t + Extended(2.0L) * 0.37409196L) * t +
+        1.00002368L;
     const Extended dt = -0.5L * t * t;
     return -(ext::exp(u) * (dt * (1.0L + t * dp) - 2.0L * w * t));
 }

@@ -85,7 +85,7 @@ public:
         : yMin_(settings.worldYMin),
           yMax_(settings.worldYMax),
           // The polyline starts at the left end of the window, on the level of the value 0.
-          previous_(calculation::screenPointOf(settings.initialParameter, 0.0)) {}
+          previous_(calculation::screenPointOf(static_cast<double>(settings.initialParameter), 0.0)) {}
 
     void add(Extended p, const ColumnSum& s) {
         if (p == 0 || s.terms == 0) return;  // no exponent: nothing drawn or written
@@ -181,8 +181,8 @@ void plotLyapunov() {
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "L");
     if (settings.modeChanged) {
-        settings.worldYMin = -1.0L;
-        settings.worldYMax = 1.0L;
+        settings.worldYMin = Extended(-1.0L);
+        settings.worldYMax = Extended(1.0L);
         settings.modeChanged = false;
     }
     calculation::drawParameterAxisLabel();

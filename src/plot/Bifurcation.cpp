@@ -3,6 +3,7 @@
 // orbit closes a cycle, diverges or the count runs out.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -80,7 +81,7 @@ struct KeepValues {
     void finish(const Map&, Result&, double) const {}
 };
 
-constexpr int bifurcationLanes = 8;
+constexpr int bifurcationLanes = 6;
 
 // Columns this long or with this many values go one at a time, reading the keyboard
 // as they run (in lanes a column is polled only when it is committed).
@@ -103,11 +104,22 @@ void sweepInLanes(const Map& map, const Sweep& sweep) {
             const calculation::ColumnValues& values = slot.result;
             const std::int64_t first = slot.iterations - values.count;
             calculation::replaySweepPolls(slot.iterations, [&](std::int64_t from, std::int64_t to) {
+                // The pixels of the steps from .. to in one go (only their order with the
+                // keyboard polls matters), the data lines in step order.
+                int pixelRows[256];
+                std::size_t pixels = 0;
                 for (std::int64_t n = std::max(from, first + 1); n <= to; ++n) {
                     const double x = values[n - first - 1];
-                    if (sweep.yMin < x && x < sweep.yMax) graph::writeDotAbsolute(column, rows.row(x), graph::White);
+                    if (sweep.yMin < x && x < sweep.yMax) {
+                        pixelRows[pixels++] = rows.row(x);
+                        if (pixels == std::size(pixelRows)) {
+                            graph::writeDotsAbsolute(column, pixelRows, pixels, graph::White);
+                            pixels = 0;
+                        }
+                    }
                     if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
                 }
+                graph::writeDotsAbsolute(column, pixelRows, pixels, graph::White);
             });
             settings.x = slot.x;
             settings.stopColumn = true;

@@ -142,7 +142,7 @@ struct SumLogSlopes {
     }
 };
 
-constexpr int lyapunovLanes = 8;
+constexpr int lyapunovLanes = 6;
 // Columns this long go one at a time, reading the keyboard as they run.
 constexpr std::int64_t longestLaneColumn = std::int64_t{1} << 24;
 constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;

@@ -73,6 +73,7 @@ void expectSameInLanes(char map, char mode, const std::string& script, Adjust ad
     EXPECT_TRUE(lanes.file == serial.file) << "the data files differ";
     EXPECT_TRUE(lanes.picture == serial.picture) << "the pictures differ";
     EXPECT_TRUE(lanes.shot == serial.shot) << "the pictures at the pause differ";
+    EXPECT_EQ(serial.shot.empty(), script.find("<shot:") == std::string::npos);
     ASSERT_EQ(lanes.tones.size(), serial.tones.size());
     for (std::size_t i = 0; i < serial.tones.size(); ++i) {
         EXPECT_EQ(lanes.tones[i].frequencyHz, serial.tones[i].frequencyHz);
@@ -144,6 +145,14 @@ TEST(LaneKernels, KeysDuringASweepGiveTheSerialFileAndPicture) {
     };
     for (char mode : {'b', 'y'})
         for (const std::string& script : scripts) expectSameInLanes('l', mode, script, [] {});
+    // In the chaotic range most columns draw 50 of their 150 steps: the picture at a
+    // pause holds every pixel drawn before the poll that read the "p", none after it.
+    for (int poll = 4000; poll < 4300; poll += 13)
+        for (const std::string keys : {"p<shot:paused.png>x<Enter>", "p<shot:paused.png>q"})
+            expectSameInLanes('l', 'b', "<after:" + std::to_string(poll) + ">" + keys, [] {
+                settings.initialParameter = 3.9L;
+                settings.finalParameter = 4.0L;
+            });
 }
 
 TEST(LaneKernels, CurvesGiveTheSerialFileAndPicture) {

@@ -7,8 +7,11 @@
 set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
               console-setup-linux hershey-fonts-data)
-test_packages=(libgtest-dev libbenchmark-dev
-               xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3)
+test_packages=(libgtest-dev libbenchmark-dev python3
+               xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
+               cups-client                                                   # printer readiness
+               dpkg-dev file desktop-file-utils                              # the Debian package
+)
 packages=("${run_packages[@]}")
 [ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
 missing=()

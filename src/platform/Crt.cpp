@@ -146,4 +146,9 @@ void delay(int milliseconds) {
     if (milliseconds > 0 && m.backend) m.backend->delay(m.video, milliseconds);
 }
 
+void showScreen() {
+    auto& m = machine();
+    if (m.backend) m.backend->present(m.video);
+}
+
 }  // namespace crt

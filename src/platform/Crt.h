@@ -44,5 +44,9 @@ void waitForKey();       // waits until a key byte is waiting, without removing 
 void sound(int frequencyHz);  // below 19 Hz: silence
 void noSound();
 void delay(int milliseconds);
+// Shows the screen now, before a step that keeps the program busy without polling the
+// keyboard (the window is otherwise brought up to date when the program waits, and now
+// and then while it polls).
+void showScreen();
 
 }  // namespace crt

@@ -11,7 +11,12 @@
 // save the screen when the program next waits. A spent script at a wait ends the run
 // with exit code 66; so does a run that polls 100 million times or spends an hour of
 // virtual time after the last key.
+//
+// The script is read as the run goes, one item ahead of the keys delivered, in constant
+// memory, so it may be as long as you like or come from a pipe. A malformed item acts
+// as the end of the script, and the run then ends with 64 instead of 0 or 66.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +35,31 @@ struct ScriptItem {
     std::int64_t afterPolls = -1;     // -1: deliver at the next wait
     std::string path;                 // for Shot and Text
 };
-// Parses a key script; an error message when it is malformed.
+// Reads a key script item by item, from a string or an open file.
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string text) : text_(std::move(text)) {}
+    explicit ScriptReader(std::shared_ptr<std::FILE> file) : file_(std::move(file)) {}
+    // The next key or snapshot item; nothing at the end of the script or at a fault,
+    // which error() then describes.
+    std::optional<ScriptItem> next();
+    const std::string& error() const { return error_; }
+
+private:
+    int get();  // the next byte, or EOF
+
+    std::string text_;
+    std::shared_ptr<std::FILE> file_;
+    std::size_t textAt_ = 0;
+    std::uint64_t position_ = 0;     // bytes read so far
+    std::int64_t pendingAfter_ = -1;  // an <after:N> waiting for its key
+    std::string error_;
+};
+
+// The longest <...> item: a snapshot's file name may be a whole path.
+constexpr std::size_t maxItemLength = 4200;
+
+// Parses a whole key script held in memory; an error message when it is malformed.
 struct ParsedScript {
     std::vector<ScriptItem> items;
     std::string error;
@@ -44,7 +73,8 @@ struct Tone {
 };
 
 struct Options {
-    std::string script;
+    std::string script;        // the key script itself (ORVANE_KEYS) ...
+    std::shared_ptr<std::FILE> scriptFile;  // ... or a file it is read from (ORVANE_KEYS_FILE)
     std::string toneLogPath;   // ORVANE_TONES
     std::string shotAtExit;    // ORVANE_SHOT_AT_EXIT
     std::string textAtExit;    // ORVANE_TEXT_AT_EXIT
@@ -53,7 +83,11 @@ struct Options {
     std::int64_t pollBound = 100'000'000;
 };
 
-// A headless backend for the parsed script (the script must be valid).
+// Opens a key script file for reading; nothing, with the reason in error, when it
+// cannot be opened or is a folder.
+std::shared_ptr<std::FILE> openScriptFile(const std::string& path, std::string& error);
+
+// A headless backend reading its key script as the run goes.
 std::unique_ptr<Backend> makeBackend(const Options& options);
 
 // What the current headless run has done so far (for in-process tests).

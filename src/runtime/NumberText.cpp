@@ -23,7 +23,9 @@ std::string fixedText(Extended value, int width, int decimals) {
     std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
     std::string text(buffer);
 #endif
-    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    // A negative value keeps its minus sign even when it rounds to zero; negative zero
+    // is not below zero and is written without one.
+    if (text[0] == '-' && !(value < 0)) text.erase(0, 1);
     return padLeft(std::move(text), width);
 }
 

@@ -2,25 +2,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
+#include "platform/FilesFolder.h"
 #include "platform/Crt.h"
+#include "platform/Files.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "platform/sdl/SdlBackend.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "0.54";
+constexpr std::string_view kVersion = programVersion;
 
 bool menuKeyAccepted(char key) {
     if (key == 13 || key == 27) return true;
@@ -64,22 +65,40 @@ void programBody(int argc, char** argv) {
     platform::backend().finish(platform::video());
 }
 
-// The key script of a headless run, from ORVANE_KEYS or the file ORVANE_KEYS_FILE.
-bool readKeyScript(std::string& script) {
+// The key script of a headless run: the file ORVANE_KEYS_FILE, read as the run goes,
+// or the text of ORVANE_KEYS.
+bool readKeyScript(headless::Options& options) {
     if (const char* file = std::getenv("ORVANE_KEYS_FILE"); file && *file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "orvane: cannot read the key script file %s\n", file);
+        std::string error;
+        options.scriptFile = headless::openScriptFile(file, error);
+        if (!options.scriptFile) {
+            std::fprintf(stderr, "orvane: cannot read the key script file %s: %s\n", file, error.c_str());
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
         return true;
     }
     const char* keys = std::getenv("ORVANE_KEYS");
-    script = keys ? keys : "";
+    options.script = keys ? keys : "";
     return true;
+}
+
+// An error report on the console, which is the text screen: the report's lines in
+// light grey on black from the top, then the screen stays until the user has read it.
+void showErrorReport(const std::string& report) {
+    graph::closeGraph();
+    crt::textBackground(0);
+    crt::textColor(7);
+    crt::clrScr();
+    crt::hideCursor();
+    for (std::size_t start = 0; start < report.size();) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        crt::writeLn(std::string_view(report).substr(start, end - start));
+        start = end + 1;
+    }
+    crt::writeLn();
+    crt::write("Press any key to end the program."_cp);
+    platform::backend().holdReport(platform::video());
 }
 
 std::string environment(const char* name) {
@@ -165,21 +184,39 @@ int runProgram(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
         closeDataFileQuietly();
         crt::noSound();
-        if (exit.leaveGraphics) graph::closeGraph();
+        if (exit.leaveGraphics) showErrorReport(exit.report);
         return exit.code;
     }
 }
 
+// Makes ~/ORVANE the current directory, so that every file of the run lands there.
+// When it cannot be used the files stay in the current directory, which one line
+// names.
+void enterDesktopFolder() {
+    const std::string folder = files::desktopFolder();
+    std::string reason = "there is no home folder";
+    if (!folder.empty() && files::enterFolder(folder, reason)) return;
+    std::fprintf(stderr, "orvane: cannot use the folder %s (%s); files are written in the current directory\n",
+                 folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
+}
+
 int orvaneMain(int argc, char** argv) {
+    files::reportFileSizeLimitAsError();
+    CommandLine line = readCommandLine(argc, argv);
+    if (line.help || line.version) {
+        if (line.help) std::fwrite(usageText().data(), 1, usageText().size(), stdout);
+        else std::printf("orvane %.*s\n", static_cast<int>(programVersion.size()), programVersion.data());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (line.desktop) enterDesktopFolder();
+    argc = static_cast<int>(line.programArguments.size()) - 1;
+    argv = line.programArguments.data();
+
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
-        if (!readKeyScript(options.script)) return headless::exitUsage;
-        const headless::ParsedScript parsed = headless::parseScript(options.script);
-        if (!parsed.error.empty()) {
-            std::fprintf(stderr, "orvane: bad key script: %s\n", parsed.error.c_str());
-            return headless::exitUsage;
-        }
+        if (!readKeyScript(options)) return headless::exitUsage;
         options.toneLogPath = environment("ORVANE_TONES");
         options.shotAtExit = environment("ORVANE_SHOT_AT_EXIT");
         options.textAtExit = environment("ORVANE_TEXT_AT_EXIT");

@@ -24,8 +24,34 @@ TEST(KeyScript, NamesBecomeDosKeyBytes) {
 }
 
 TEST(KeyScript, MalformedScriptsAreRefused) {
-    for (const char* bad : {"<Enter", "<Bogus>", "<after:x>q", "<after:5>", "<shot:>"})
+    const std::string tooLong = "<shot:" + std::string(headless::maxItemLength, 'a') + ".png>q";
+    for (const std::string bad : {"<Enter", "<Bogus>", "<after:x>q", "<after:5>", "<shot:>", "<after:-1>q",
+                                  "<after:+1>q", "<after:>q", "<after:9223372036854775808>q",
+                                  "<after:99999999999999999999999>q", tooLong.c_str()})
         EXPECT_FALSE(headless::parseScript(bad).error.empty()) << bad;
+}
+
+TEST(KeyScript, AfterTakesAnyCountThatFitsIn63Bits) {
+    for (const auto& [text, count] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"<after:0>q", 0},
+             {"<after:1234567890123>q", 1234567890123},
+             {"<after:9223372036854775807>q", 9223372036854775807},
+             {"<after:0000000000000000000000000042>q", 42},
+             {"<after:7><shot:a.png>q", 7}}) {
+        const auto parsed = headless::parseScript(text);
+        ASSERT_TRUE(parsed.error.empty()) << text << ": " << parsed.error;
+        EXPECT_EQ(parsed.items.back().afterPolls, count) << text;
+    }
+}
+
+TEST(KeyScript, AHugeAfterCountWaitsWithoutOverflow) {
+    // The key never arrives by polls; a wait delivers it at once, and the poll record
+    // saturates instead of wrapping round.
+    test::startMachine("<after:9223372036854775807>q");
+    for (int i = 0; i < 1000; ++i) EXPECT_FALSE(crt::keyPressed());
+    EXPECT_EQ(crt::readKey(), 'q');
+    EXPECT_GE(headless::keyPolls(), 0);
+    test::stopMachine();
 }
 
 TEST(KeyScript, AfterNArrivesAtTheNthPoll) {

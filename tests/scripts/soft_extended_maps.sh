@@ -18,7 +18,8 @@ mkdir "$work/x87" "$work/soft"
 # One run: map digit, picture key, extra keys typed before Enter.
 run() {
     local program=$1 folder=$2 keys=$3
-    (cd "$folder" && rm -f ./*.dsf && ORVANE_VIDEO=headless ORVANE_KEYS="$keys" "$program" >/dev/null 2>&1)
+    (cd "$folder" && rm -f ./*.dsf && ORVANE_VIDEO=headless ORVANE_KEYS="$keys" "$program" >/dev/null 2>run.err) ||
+        echo "$(basename "$program") ended with code $? on $keys: $(cat "$folder/run.err")"
 }
 
 status=0

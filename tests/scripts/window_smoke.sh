@@ -204,7 +204,7 @@ code=$?
 [ $code = 1 ] || fail "without a display the exit code is $code, not 1"
 [ "$(printf '%s\n' "$message" | wc -l)" = 1 ] || fail "without a display the message is not one line: $message"
 case $message in
-*ORVANE_VIDEO=headless*xvfb-run*) ;;
+*"ssh -X"*ORVANE_VIDEO=headless*) ;;
 *) fail "without a display the message does not say how to run: $message" ;;
 esac
 

@@ -4,15 +4,24 @@
 //
 // Delivery: a key is pushed when the program waits for one; a key marked <after:N> is
 // pushed at the N-th keyboard poll after the previous key instead (or at a wait, if the
-// program waits first). Snapshot items run when the program next waits. When the script
-// is spent at a wait the run ends with 66; a run that keeps polling 100 million times
+// program waits first). Snapshot items run when the program next waits. The script is
+// read one key ahead of the delivery. When the script is spent at a wait the run ends
+// with 66 (64 when it broke off at a malformed item); a run that keeps polling 100 million times
 // or spends an hour of virtual time without a key gets its next key then, or ends with
 // 66 when there is none, so no run can hang.
 #include "platform/Headless.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
+#include <utility>
 
 #include "platform/Crt.h"
 #include "platform/KeyCodes.h"
@@ -70,14 +79,21 @@ std::string lower(std::string s) {
     return s;
 }
 
+std::int64_t addSaturating(std::int64_t a, std::int64_t b) {
+    return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
+}
+
 class HeadlessBackend final : public Backend {
 public:
-    HeadlessBackend(std::vector<ScriptItem> items, const Options& options)
-        : items_(std::move(items)), options_(options) {
+    HeadlessBackend(ScriptReader reader, const Options& options)
+        : reader_(std::move(reader)), options_(options) {
         current = &state_;
     }
 
-    void started() override { setCountdownForHead(); }
+    void started() override {
+        fetchHead();
+        setCountdownForHead();
+    }
 
     ~HeadlessBackend() override {
         closeTone();
@@ -106,8 +122,8 @@ public:
 
     std::int64_t poll(const VideoMemory& video) override {
         lastVideo_ = &video;
-        state_.polls += granted_;
-        pollsSinceKey_ += granted_;
+        state_.polls = addSaturating(state_.polls, granted_);
+        pollsSinceKey_ = addSaturating(pollsSinceKey_, granted_);
         if (afterRemaining_ > 0) {
             afterRemaining_ -= granted_;
             if (afterRemaining_ <= 0) {
@@ -123,10 +139,7 @@ public:
     void waitForInput(const VideoMemory& video) override {
         lastVideo_ = &video;
         runActions(video);
-        if (index_ >= items_.size()) {
-            std::fprintf(stderr, "orvane: the key script is spent while the program waits for a key\n");
-            throw ProgramExit{exitNoInput};
-        }
+        if (!head_) endRun("waits for a key");
         deliverHead();
     }
 
@@ -143,7 +156,13 @@ public:
         if (state_.nowMs - lastKeyMs_ > kTimeBoundMs) giveUpOrDeliver(video, "spent an hour without a key");
     }
 
-    void finish(const VideoMemory& video) override { lastVideo_ = &video; }
+    // A fault in the part of the script that was read spoils a run that ended well.
+    void finish(const VideoMemory& video) override {
+        lastVideo_ = &video;
+        if (!reader_.error().empty()) endRun("");
+    }
+    // Nobody reads the report here: it stays on the text screen for ORVANE_TEXT_AT_EXIT.
+    void holdReport(const VideoMemory& video) override { lastVideo_ = &video; }
 
 private:
     void closeTone() {
@@ -165,40 +184,58 @@ private:
         if (!out) std::fprintf(stderr, "orvane: cannot write the text screen %s\n", path.c_str());
     }
 
+    // The snapshots written before the head key.
     void runActions(const VideoMemory& video) {
-        while (index_ < items_.size() &&
-               (items_[index_].kind == ScriptItem::Shot || items_[index_].kind == ScriptItem::Text)) {
-            const ScriptItem& item = items_[index_++];
+        while (!actions_.empty()) {
+            const ScriptItem item = std::move(actions_.front());
+            actions_.pop_front();
             if (item.kind == ScriptItem::Shot) savePicture(video, item.path);
             else saveText(video, item.path);
         }
     }
 
+    // No key is left: 64 when the script broke off at a fault, otherwise 66.
+    [[noreturn]] void endRun(const char* why) {
+        if (!reader_.error().empty()) {
+            std::fprintf(stderr, "orvane: bad key script: %s\n", reader_.error().c_str());
+            throw ProgramExit{exitUsage};
+        }
+        std::fprintf(stderr, "orvane: the key script is spent and the program %s\n", why);
+        throw ProgramExit{exitNoInput};
+    }
+
     void giveUpOrDeliver(const VideoMemory& video, const char* why) {
         runActions(video);
-        if (index_ >= items_.size()) {
-            std::fprintf(stderr, "orvane: the key script is spent and the program %s\n", why);
-            throw ProgramExit{exitNoInput};
-        }
+        if (!head_) endRun(why);
         deliverHead();
     }
 
+    // Reads on to the next key, keeping the snapshots met on the way.
+    void fetchHead() {
+        while (!head_) {
+            std::optional<ScriptItem> item = reader_.next();
+            if (!item) return;
+            if (item->kind == ScriptItem::Shot || item->kind == ScriptItem::Text) actions_.push_back(std::move(*item));
+            else head_ = std::move(item);
+        }
+    }
+
     void deliverHead() {
-        const ScriptItem& item = items_[index_++];
+        const ScriptItem item = *head_;
+        head_.reset();
         if (item.kind == ScriptItem::ExtendedKey) platform::pushExtendedKey(item.code);
         else platform::pushKey(item.code);
         pollsSinceKey_ = 0;
         lastKeyMs_ = state_.nowMs;
+        fetchHead();
         setCountdownForHead();
     }
 
     // The next keyboard poll that needs this backend: the head key's N-th poll, or the
     // next chunk of polls for the bound.
     void setCountdownForHead() {
-        std::size_t i = index_;
-        while (i < items_.size() && (items_[i].kind == ScriptItem::Shot || items_[i].kind == ScriptItem::Text)) ++i;
-        if (i < items_.size() && items_[i].afterPolls >= 0) {
-            afterRemaining_ = std::max<std::int64_t>(items_[i].afterPolls, 1);
+        if (head_ && head_->afterPolls >= 0) {
+            afterRemaining_ = std::max<std::int64_t>(head_->afterPolls, 1);
             granted_ = afterRemaining_;
         } else {
             afterRemaining_ = 0;
@@ -207,10 +244,11 @@ private:
         crt::keyPoll.countdown = granted_;
     }
 
-    std::vector<ScriptItem> items_;
+    ScriptReader reader_;
+    std::optional<ScriptItem> head_;   // the next key, read one ahead of its delivery
+    std::deque<ScriptItem> actions_;   // snapshots to take before the head key
     Options options_;
     State state_;
-    std::size_t index_ = 0;
     std::int64_t granted_ = kPollChunk;
     std::int64_t afterRemaining_ = 0;
     std::int64_t pollsSinceKey_ = 0;
@@ -222,64 +260,108 @@ private:
 
 }  // namespace
 
-ParsedScript parseScript(const std::string& script) {
-    ParsedScript result;
-    std::int64_t pendingAfter = -1;
-    auto add = [&](ScriptItem item) {
-        if (item.kind == ScriptItem::Key || item.kind == ScriptItem::ExtendedKey) {
-            item.afterPolls = pendingAfter;
-            pendingAfter = -1;
+int ScriptReader::get() {
+    int c;
+    if (file_) {
+        c = std::getc(file_.get());
+        if (c == EOF && std::ferror(file_.get()) && error_.empty())
+            error_ = std::string("cannot read on after byte ") + std::to_string(position_) + ": " +
+                     std::strerror(errno);
+    } else {
+        c = textAt_ < text_.size() ? static_cast<unsigned char>(text_[textAt_++]) : EOF;
+    }
+    if (c != EOF) ++position_;
+    return c;
+}
+
+std::optional<ScriptItem> ScriptReader::next() {
+    if (!error_.empty()) return std::nullopt;
+    for (;;) {
+        int c = get();
+        if (c == EOF) {
+            if (error_.empty() && pendingAfter_ >= 0) error_ = "<after:N> must be followed by a key";
+            return std::nullopt;
         }
-        result.items.push_back(std::move(item));
-    };
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
         if (c == '\n' || c == '\r') continue;
         if (c != '<') {
-            add({ScriptItem::Key, static_cast<std::uint8_t>(c), -1, {}});
-            continue;
+            const std::int64_t after = std::exchange(pendingAfter_, -1);
+            return ScriptItem{ScriptItem::Key, static_cast<std::uint8_t>(c), after, {}};
         }
-        const std::size_t close = script.find('>', i + 1);
-        if (close == std::string::npos) {
-            result.error = "unclosed '<' at position " + std::to_string(i) + " (write <lt> for the key <)";
-            return result;
-        }
-        const std::string body = script.substr(i + 1, close - i - 1);
-        const std::string name = lower(body);
-        i = close;
-        if (name.rfind("after:", 0) == 0) {
-            const std::string n = name.substr(6);
-            if (n.empty() || n.find_first_not_of("0123456789") != std::string::npos || n.size() > 12) {
-                result.error = "bad <" + body + ">: the count must be a whole number";
-                return result;
+        const std::uint64_t open = position_ - 1;
+        std::string body;
+        while ((c = get()) != '>') {
+            if (c == EOF) {
+                if (error_.empty())
+                    error_ = "unclosed '<' at position " + std::to_string(open) + " (write <lt> for the key <)";
+                return std::nullopt;
             }
-            pendingAfter = std::stoll(n);
+            if (body.size() == maxItemLength) {
+                error_ = "the item at position " + std::to_string(open) + " is longer than " +
+                         std::to_string(maxItemLength) + " characters (write <lt> for the key <)";
+                return std::nullopt;
+            }
+            body += static_cast<char>(c);
+        }
+        const std::string name = lower(body);
+        if (name.rfind("after:", 0) == 0) {
+            // Any count of polls that fits in 63 bits.
+            const char* first = name.data() + 6;
+            const char* last = name.data() + name.size();
+            std::int64_t count = 0;
+            const auto [end, fault] = std::from_chars(first, last, count);
+            if (first == last || *first == '-' || *first == '+' || end != last || fault != std::errc{}) {
+                error_ = "bad <" + body + ">: the count must be a whole number from 0 to 9223372036854775807";
+                return std::nullopt;
+            }
+            pendingAfter_ = count;
             continue;
         }
         if (name.rfind("shot:", 0) == 0 || name.rfind("text:", 0) == 0) {
-            const std::string path = body.substr(5);
+            std::string path = body.substr(5);
             if (path.empty()) {
-                result.error = "bad <" + body + ">: a file name is missing";
-                return result;
+                error_ = "bad <" + body + ">: a file name is missing";
+                return std::nullopt;
             }
-            result.items.push_back({name[0] == 's' ? ScriptItem::Shot : ScriptItem::Text, 0, -1, path});
-            continue;
+            return ScriptItem{name[0] == 's' ? ScriptItem::Shot : ScriptItem::Text, 0, -1, std::move(path)};
         }
         const auto& names = keyNames();
         auto it = names.find(name);
         if (it == names.end()) {
-            result.error = "unknown key name <" + body + ">";
-            return result;
+            error_ = "unknown key name <" + body + ">";
+            return std::nullopt;
         }
-        add({it->second.first ? ScriptItem::ExtendedKey : ScriptItem::Key, it->second.second, -1, {}});
+        const std::int64_t after = std::exchange(pendingAfter_, -1);
+        return ScriptItem{it->second.first ? ScriptItem::ExtendedKey : ScriptItem::Key, it->second.second, after, {}};
     }
-    if (pendingAfter >= 0) result.error = "<after:N> must be followed by a key";
+}
+
+ParsedScript parseScript(const std::string& script) {
+    ParsedScript result;
+    ScriptReader reader(script);
+    while (std::optional<ScriptItem> item = reader.next()) result.items.push_back(std::move(*item));
+    result.error = reader.error();
     return result;
 }
 
+std::shared_ptr<std::FILE> openScriptFile(const std::string& path, std::string& error) {
+    std::shared_ptr<std::FILE> file(std::fopen(path.c_str(), "rb"), [](std::FILE* f) {
+        if (f) std::fclose(f);
+    });
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+        error = "it is a folder";
+        return nullptr;
+    }
+    return file;
+}
+
 std::unique_ptr<Backend> makeBackend(const Options& options) {
-    ParsedScript parsed = parseScript(options.script);
-    return std::make_unique<HeadlessBackend>(std::move(parsed.items), options);
+    ScriptReader reader = options.scriptFile ? ScriptReader(options.scriptFile) : ScriptReader(options.script);
+    return std::make_unique<HeadlessBackend>(std::move(reader), options);
 }
 
 const std::vector<Tone>& tones() { return current ? current->tones : emptyState.tones; }

@@ -16,6 +16,15 @@ option(ORVANE_SOFT_EXTENDED "Compute Extended in software even where long double
 if(ORVANE_SOFT_EXTENDED)
   add_compile_definitions(ORVANE_SOFT_EXTENDED)
 endif()
+# The tests and benchmarks check the program against the x87's long double; with the
+# software Extended alone (forced, or on other processors) they are left out.
+if(ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+  if(ORVANE_TESTS OR ORVANE_BENCHMARKS)
+    message(STATUS "Extended is computed in software: the tests and benchmarks, written against the x87's long double, are not built")
+  endif()
+  set(ORVANE_TESTS OFF)
+  set(ORVANE_BENCHMARKS OFF)
+endif()
 
 # A second program, orvane_soft, built from the same sources with SoftExtended, for the
 # tests that compare the two arithmetics (x86 only: there the other one is the x87).

@@ -15,6 +15,15 @@
 
 namespace files {
 
+namespace {
+ClosedHook closedHook = nullptr;
+void notifyClosed(const std::string& name) {
+    if (closedHook) closedHook(name);
+}
+}  // namespace
+
+void setClosedHook(ClosedHook hook) { closedHook = hook; }
+
 std::vector<DirectoryEntry> listCurrentDirectory() {
     std::vector<DirectoryEntry> entries;
     DIR* dir = opendir(".");
@@ -158,6 +167,7 @@ void OutputFile::close() {
             fatalSystemError(e, "replacing " + name_);
         }
     }
+    notifyClosed(name_);
 }
 
 void OutputFile::closeQuietly() {
@@ -171,6 +181,7 @@ void OutputFile::closeQuietly() {
     if (!deliver()) abandon();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    notifyClosed(name_);
 }
 
 }  // namespace files

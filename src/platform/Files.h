@@ -23,6 +23,12 @@ bool ordinaryFileExists(std::string_view name);
 // a full disk, instead of the system ending the program with SIGXFSZ. Called at start.
 void reportFileSizeLimitAsError();
 
+// Called with the file's name after an OutputFile has been closed (a host whose
+// storage must be saved explicitly, such as the browser's, saves it then). None by
+// default.
+using ClosedHook = void (*)(const std::string& name);
+void setClosedHook(ClosedHook hook);
+
 // A buffered output file.
 class OutputFile {
 public:

@@ -13,7 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/Window.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 #include "shell/CommandLine.h"
@@ -231,12 +231,12 @@ int orvaneMain(int argc, char** argv) {
         platform::start(headless::makeBackend(options));
     } else if (video.empty() || video == "sdl") {
         std::string error;
-        std::unique_ptr<Backend> window = sdl::makeBackend(error);
-        if (!window) {
+        std::unique_ptr<Backend> screen = window::makeBackend(error);
+        if (!screen) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        platform::start(std::move(window));
+        platform::start(std::move(screen));
     } else {
         std::fprintf(stderr, "orvane: ORVANE_VIDEO must be \"headless\" or \"sdl\", not \"%s\"\n", video.c_str());
         return headless::exitUsage;

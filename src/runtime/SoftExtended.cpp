@@ -8,7 +8,13 @@
 // The transcendental functions work in double-double arithmetic (an unevaluated sum of
 // two doubles, about 106 bits) and round the sum once to the extended format. The
 // error-free transformations below rely on every double operation being rounded on
-// its own: the build turns off the contraction of a * b + c into a fused operation.
+// its own: a * b + c must never become one fused operation (as compilers for ARM64
+// would otherwise make it), whatever the build's flags.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
 
 namespace {
 

@@ -4,14 +4,24 @@
 #   install-packages.sh run    what building and running the program needs
 #   install-packages.sh test   that, and what the tests need (virtual display, image
 #                              tools, test libraries, browser, fuzzing compiler)
+#   install-packages.sh web    what building the browser edition needs
 set -euo pipefail
 run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
               console-setup-linux hershey-fonts-data)
-test_packages=(libgtest-dev libbenchmark-dev
-               xvfb xauth xdotool imagemagick sox x11-apps x11-utils python3
-               clang libclang-rt-14-dev)
+test_packages=(libgtest-dev libbenchmark-dev python3
+               xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
+               cups-client                                                   # printer readiness
+               dpkg-dev file desktop-file-utils                              # the Debian package
+               clang libclang-rt-14-dev                                      # fuzzing
+               emscripten chromium python3-websocket                         # the browser edition
+)
+web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)
 packages=("${run_packages[@]}")
-[ "${1:-test}" = run ] || packages+=("${test_packages[@]}")
+case "${1:-test}" in
+    run) ;;
+    web) packages=("${web_packages[@]}") ;;
+    *) packages+=("${test_packages[@]}") ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,7 +1,7 @@
 // The numeric field editor: the user types a number in place on the graphics screen,
 // where the old value stood, and gets its value back.
 //
-// Accepted keys: digits, '-' and '.', Backspace and Enter; everything else, extended
+// Accepted keys: digits, '-', '.' or ',' (both type the decimal point), Backspace and Enter; everything else, extended
 // keys byte by byte, is ignored. A point typed first shows as "0."; only one point per
 // entry, even after it has been erased again. Backspace with nothing typed does nothing.
 // A key whose character would not fit (more than 255 characters, or past the right edge
@@ -30,7 +30,8 @@ TypedNumber typeNumber(int x, int y) {
 
     for (;;) {
         int advance = cellWidth;
-        const char key = static_cast<char>(crt::readKey());
+        char key = static_cast<char>(crt::readKey());
+        if (key == ',') key = '.';  // the decimal comma of Portuguese and of many keypads
         if (dotSeen && key == '.') continue;
         if (key == static_cast<char>(key::Enter)) break;
         if (key == static_cast<char>(key::Backspace)) {
@@ -59,7 +60,7 @@ TypedNumber typeNumber(int x, int y) {
 
     const std::optional<Extended> value = parseNumber(text);
     result.isNumber = value.has_value();
-    result.value = value.value_or(0.0L);
+    result.value = value.value_or(Extended(0));
     graph::setColor(graph::White);
     return result;
 }

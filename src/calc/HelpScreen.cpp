@@ -78,7 +78,7 @@ void showHelpScreen() {
 
     graph::setColor(graph::LightGreen);
     graph::outTextXY(190, 450, english ? "Press any key to go back ..." : "Aperte qualquer tecla para retornar ...");
-    if (crt::readKey() == 0) crt::readKey();  // an extended key is discarded whole
+    crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 
     graph::clearDevice();
     graph::setBkColor(background);

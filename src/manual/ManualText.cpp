@@ -33,16 +33,16 @@ constexpr std::string_view manualLines[] = {
     "  ORVANE is a tool for exploring one-dimensional discrete dynamical systems:"_cp,  // 21
     "  maps x(t+1) = f(x(t)) that carry a state x one time step forward. Seven"_cp,  // 22
     "  maps are built in: Logistic, Cubic, Tent, 2x mod 1, Sin, Z-th (which has"_cp,  // 23
-    "  a second parameter β) and a User model. M on the calculation screen"_cp,  // 24
-    "  chooses the map. With ORVANE you can:"_cp,  // 25
-    "  - draw bifurcation diagrams (key B) over a range of the parameter;"_cp,  // 26
-    "  - draw the Lyapunov exponent (key Y) over the same range;"_cp,  // 27
-    "  - follow the time evolution x(t) against t (key T);"_cp,  // 28
-    "  - draw the first return map of f or of its n-th iterate (key F);"_cp,  // 29
-    "  - change x(0) (X), α (A), β (R), n (I) and the defaults (D);"_cp,  // 30
-    "  - zoom into a part of a bifurcation or Lyapunov diagram (key Z);"_cp,  // 31
-    "  - save the numbers of every run in a data file (key S);"_cp,  // 32
-    "  - print the screen on an HP LaserJet or another PCL printer (key P)."_cp,  // 33
+    "  a second parameter β) and a User model. The key m on the calculation"_cp,  // 24
+    "  screen chooses the map. With ORVANE you can:"_cp,  // 25
+    "  - draw bifurcation diagrams (key b) over a range of the parameter;"_cp,  // 26
+    "  - draw the Lyapunov exponent (key y) over the same range;"_cp,  // 27
+    "  - follow the time evolution x(t) against t (key t);"_cp,  // 28
+    "  - draw the first return map of f or of its n-th iterate (key f);"_cp,  // 29
+    "  - change x(0) (x), α (a), β (r), n (i) and the defaults (d);"_cp,  // 30
+    "  - zoom into a part of a bifurcation or Lyapunov diagram (key z);"_cp,  // 31
+    "  - save the numbers of every run in a data file (key s);"_cp,  // 32
+    "  - print the screen on an HP LaserJet or another PCL printer (key p)."_cp,  // 33
     "  Later versions are meant to add Fourier spectra and fractal dimensions."_cp,  // 34
     ""_cp,  // 35
     "2. What is chaos?   "_cp,  // 36
@@ -71,7 +71,7 @@ constexpr std::string_view manualLines[] = {
     "  f the orbits end, at most, in cycles of period 2. The strange attractors"_cp,  // 59
     "  of these maps lie on a line, so their fractal dimension is at most 1."_cp,  // 60
     ""_cp,  // 61
-    "  Try it: draw time evolutions (T) of the Logistic map with α = 3.8 from"_cp,  // 62
+    "  Try it: draw time evolutions (t) of the Logistic map with α = 3.8 from"_cp,  // 62
     "  x(0) = 0.95 and from x(0) = 0.951, and watch them part after a while."_cp,  // 63
     ""_cp,  // 64
     "3. Bifurcation Diagrams"_cp,  // 65
@@ -83,7 +83,7 @@ constexpr std::string_view manualLines[] = {
     "  changes with the parameter. For each value, from the initial to the"_cp,  // 71
     "  final parameter in steps of the parameter step, the map is iterated from"_cp,  // 72
     "  x(0) for the transient (100 times), then up to 50 more values of x are"_cp,  // 73
-    "  plotted (D changes both numbers). A column ends early when x returns"_cp,  // 74
+    "  plotted (d changes both numbers). A column ends early when x returns"_cp,  // 74
     "  within 0.00001 of its value after the transient. The Logistic map"_cp,  // 75
     "  doubles its period at α = 3, 3.4495, 3.5441, ... and is chaotic beyond"_cp,  // 76
     "  about 3.5699, with windows of order such as period 3 from 3.8284."_cp,  // 77
@@ -102,15 +102,15 @@ constexpr std::string_view manualLines[] = {
     "   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀"_cp,  // 90
     ""_cp,  // 91
     "  Starting from x(0), the map gives x(1) = f(x(0)), x(2) = f(x(1)), and so"_cp,  // 92
-    "  on up to the final time (50; see D). The picture shows whether x settles"_cp,  // 93
-    "  into a fixed point or a cycle. L joins the points with lines, O plays a"_cp,  // 94
-    "  tone whose pitch follows x, E waits for a key after every step."_cp,  // 95
+    "  on up to the final time (50; see d). The picture shows whether x settles"_cp,  // 93
+    "  into a fixed point or a cycle. The key l joins the points with lines, o"_cp,  // 94
+    "  plays a tone whose pitch follows x, e waits for a key after every step."_cp,  // 95
     ""_cp,  // 96
     "6. First Return Map"_cp,  // 97
     "   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀"_cp,  // 98
     ""_cp,  // 99
     "  Here x(t+1) is plotted against x(t): the curve of f (or of its n-th"_cp,  // 100
-    "  iterate, set with I) and the line x(t+1) = x(t). Following the time"_cp,  // 101
+    "  iterate, set with i) and the line x(t+1) = x(t). Following the time"_cp,  // 101
     "  evolution means following the drawn line: to the curve, across to the"_cp,  // 102
     "  line, and again. Fixed points lie where the curve meets the line."_cp,  // 103
     ""_cp,  // 104
@@ -123,7 +123,7 @@ constexpr std::string_view manualLines[] = {
     "  one, spreads over a broad band, so the spectrum alone cannot tell chaos"_cp,  // 111
     "  from noise. Other tools are needed, such as the Lyapunov exponent or the"_cp,  // 112
     "  first return map, on which a deterministic series lies along a curve."_cp,  // 113
-    "  ORVANE draws no spectra: save a time evolution with S and transform the"_cp,  // 114
+    "  ORVANE draws no spectra: save a time evolution with s and transform the"_cp,  // 114
     "  data file with another program."_cp,  // 115
     ""_cp,  // 116
     "8. Fractals"_cp,  // 117
@@ -159,18 +159,18 @@ constexpr std::string_view manualLines[] = {
     ""_cp,  // 147
     "  Running ORVANE"_cp,  // 148
     "  orvane      starts the program with English texts;"_cp,  // 149
-    "  orvane p    starts it with Portuguese texts (this manual stays English)."_cp,  // 150
-    "  In Portuguese some command keys differ; the help screen (H, or U in"_cp,  // 151
-    "  Portuguese) lists the keys of each language."_cp,  // 152
+    "  orvane p    starts it with Portuguese texts (this manual stays English);"_cp,  // 150
+    "  orvane --desktop, as the desktop menu starts it, keeps files in ~/ORVANE."_cp,  // 151
+    "  In Portuguese some command keys differ: see the help screen (h or u)."_cp,  // 152
     "  ORVANE reads no configuration file and keeps nothing between runs. In"_cp,  // 153
-    "  the current directory it writes a data file chaosN.dsf for each run"_cp,  // 154
-    "  while Save (S) is on, N being one more than the number of .dsf files"_cp,  // 155
-    "  already there, and this manual as orvane.doc (F in this viewer)."_cp,  // 156
+    "  the current directory (~/ORVANE with --desktop) it writes a data file"_cp,  // 154
+    "  chaosN.dsf for each run while Save (s) is on, N being one more than the"_cp,  // 155
+    "  number of .dsf files already there, and the manual as orvane.doc (key f)."_cp,  // 156
     "  In this viewer the arrows, PgUp, PgDn, Home and End move; Esc ends it."_cp,  // 157
     ""_cp,  // 158
     "  Printing"_cp,  // 159
-    "  P prints where the environment variable ORVANE_PRINTER says:"_cp,  // 160
-    "  - unset or empty: no printer; P reports that the printer is not ready;"_cp,  // 161
+    "  The key p prints where the environment variable ORVANE_PRINTER says:"_cp,  // 160
+    "  - unset or empty: no printer; p reports that the printer is not ready;"_cp,  // 161
     "  - lp: each print is one raw job for the default queue of lp;"_cp,  // 162
     "  - lp:QUEUE: the same for the queue named QUEUE;"_cp,  // 163
     "  - any other text: a file name; each print is added to the end of it."_cp,  // 164

@@ -90,8 +90,9 @@ void exportManual() {
         if (answer == 0) crt::readKey();  // an extended key is a whole key, and not y
         if (answer != 'y') return;
     }
+    // The old file stays whole until the new one is complete.
     files::OutputFile file;
-    file.create(exportName);
+    file.createReplacement(exportName);
     for (int number = 1; number <= manualLineCount; ++number) writeLineToFile(file, number);
     file.close();
 }

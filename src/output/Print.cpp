@@ -46,6 +46,9 @@ void printScreen() {
     }
     showMessage(settings.english ? "Printing! Please wait..."_cp : "Imprimindo! Por favor, espere..."_cp, 50,
                 graph::White);
+    // The job is sent in one piece at the end and can take a while (a print server):
+    // the message is seen before that.
+    crt::showScreen();
     // showMessage leaves the whole screen as the viewport, so getPixel reads the screen.
     const int groups = (settings.maxY + 1) / 8;
     const std::string rowCommand = std::string{esc} + "*b" + std::to_string(groups) + "W";

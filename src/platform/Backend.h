@@ -29,6 +29,10 @@ public:
     virtual void delay(const VideoMemory& video, int milliseconds) = 0;
     // The program is ending normally with the text screen shown (farewell).
     virtual void finish(const VideoMemory& video) { (void)video; }
+    // The program has stopped on an error whose report is on the text screen: keep it
+    // in view until the user has seen it (a new key press, or the window closed). Never
+    // throws. A backend without a user in front of it returns at once.
+    virtual void holdReport(const VideoMemory& video) { (void)video; }
 };
 
 namespace platform {

@@ -8,10 +8,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include "runtime/ProgramExit.h"
 
 namespace files {
+
+namespace {
+ClosedHook closedHook = nullptr;
+void notifyClosed(const std::string& name) {
+    if (closedHook) closedHook(name);
+}
+}  // namespace
+
+void setClosedHook(ClosedHook hook) { closedHook = hook; }
 
 std::vector<DirectoryEntry> listCurrentDirectory() {
     std::vector<DirectoryEntry> entries;
@@ -33,11 +44,14 @@ bool ordinaryFileExists(std::string_view name) {
     return stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
+
 OutputFile::~OutputFile() { closeQuietly(); }
 
 void OutputFile::create(std::string_view name) {
     closeQuietly();
     name_ = name;
+    written_ = wholeLines_ = 0;
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) fatalSystemError(errno, "creating " + name_);
 }
@@ -45,10 +59,36 @@ void OutputFile::create(std::string_view name) {
 bool OutputFile::createNew(std::string_view name) {
     closeQuietly();
     name_ = name;
+    written_ = wholeLines_ = 0;
     fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     if (errno == EEXIST) return false;
     fatalSystemError(errno, "creating " + name_);
+}
+
+void OutputFile::createReplacement(std::string_view name) {
+    closeQuietly();
+    name_ = name;
+    written_ = wholeLines_ = 0;
+    // A hidden name in the same folder, so that the rename stays on one file system.
+    const std::size_t slash = name_.find_last_of('/');
+    std::string pattern = name_.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
+                          name_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) fatalSystemError(errno, "creating " + name_);
+    temporaryName_ = pattern;
+    // mkostemp makes the file private; the new file gets the old one's permissions, or
+    // those of any new file.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(name_.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -57,41 +97,91 @@ void OutputFile::write(std::string_view bytes) {
     if (buffer_.size() >= 64 * 1024) flush();
 }
 
-void OutputFile::flush() {
+bool OutputFile::deliver() {
     std::size_t done = 0;
+    bool delivered = true;
     while (done < buffer_.size()) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            buffer_.clear();
-            fatalSystemError(e, "writing " + name_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            delivered = false;
+            break;
         }
         done += static_cast<std::size_t>(n);
     }
+    const std::size_t lastLineEnd = buffer_.rfind('\n', done == 0 ? std::string::npos : done - 1);
+    if (done > 0 && lastLineEnd != std::string::npos && lastLineEnd < done)
+        wholeLines_ = written_ + static_cast<long long>(lastLineEnd) + 1;
+    written_ += static_cast<long long>(done);
     buffer_.clear();
+    return delivered;
+}
+
+void OutputFile::abandon() {
+    const int e = errno;
+    if (!temporaryName_.empty()) {
+        ::close(fd_);
+        ::unlink(temporaryName_.c_str());
+        temporaryName_.clear();
+    } else {
+        if (written_ > wholeLines_) (void)::ftruncate(fd_, wholeLines_);
+        ::close(fd_);
+    }
+    fd_ = -1;
+    errno = e;
+}
+
+void OutputFile::flush() {
+    if (deliver()) return;
+    const int e = errno;
+    abandon();
+    fatalSystemError(e, "writing " + name_);
 }
 
 void OutputFile::close() {
     if (fd_ < 0) return;
     flush();
+    if (!temporaryName_.empty()) {
+        // The replacement reaches the disk before it takes the old file's place.
+        if (::fsync(fd_) != 0) {
+            const int e = errno;
+            abandon();
+            fatalSystemError(e, "writing " + name_);
+        }
+    }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) fatalSystemError(errno, "closing " + name_);
+    if (::close(fd) != 0) {
+        const int e = errno;
+        if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+        temporaryName_.clear();
+        fatalSystemError(e, "closing " + name_);
+    }
+    if (!temporaryName_.empty()) {
+        const std::string temporary = std::move(temporaryName_);
+        temporaryName_.clear();
+        if (::rename(temporary.c_str(), name_.c_str()) != 0) {
+            const int e = errno;
+            ::unlink(temporary.c_str());
+            fatalSystemError(e, "replacing " + name_);
+        }
+    }
+    notifyClosed(name_);
 }
 
 void OutputFile::closeQuietly() {
     if (fd_ < 0) return;
-    // Keep what was written: try to deliver the buffer, ignore errors.
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
+    if (!temporaryName_.empty()) {
+        buffer_.clear();
+        abandon();
+        return;
     }
-    buffer_.clear();
-    ::close(fd_);
+    // Keep what was written, in whole lines: deliver the buffer, ignore errors.
+    if (!deliver()) abandon();
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    notifyClosed(name_);
 }
 
 }  // namespace files

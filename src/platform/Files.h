@@ -1,7 +1,9 @@
 #pragma once
 // Files in the current directory: the directory search and checked text output.
 // Every create, write and close is checked; a failure ends the program with the I/O
-// error report (fatalIoError).
+// error report (fatalIoError). A file whose write fails is first cut back to its last
+// whole line, so that every line in it can be read; a file that replaces another is
+// written under a temporary name and takes the other's place only once it is complete.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,16 @@ std::vector<DirectoryEntry> listCurrentDirectory();
 // An ordinary file of this name exists in the current directory.
 bool ordinaryFileExists(std::string_view name);
 
+// A write beyond the file-size limit (ulimit -f) fails with EFBIG and is reported like
+// a full disk, instead of the system ending the program with SIGXFSZ. Called at start.
+void reportFileSizeLimitAsError();
+
+// Called with the file's name after an OutputFile has been closed (a host whose
+// storage must be saved explicitly, such as the browser's, saves it then). None by
+// default.
+using ClosedHook = void (*)(const std::string& name);
+void setClosedHook(ClosedHook hook);
+
 // A buffered output file.
 class OutputFile {
 public:
@@ -25,21 +37,34 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file, replacing an existing one.
+    // Creates the file, replacing an existing one at once.
     void create(std::string_view name);
+    // Starts a file that replaces the one of that name (if any) when it is closed: until
+    // then it is written beside it under a temporary name. On any failure the old file
+    // is left as it was and the temporary file is removed.
+    void createReplacement(std::string_view name);
     // Creates the file only if no file of that name exists; false if one does.
     bool createNew(std::string_view name);
     void write(std::string_view bytes);
     void close();
-    // Closes without reporting errors (used while the program is ending).
+    // Closes without reporting errors (used while the program is ending); a replacement
+    // that was not closed is dropped.
     void closeQuietly();
     bool isOpen() const { return fd_ >= 0; }
 
 private:
     void flush();
+    // Delivers the buffer; false, with errno set, when a write fails.
+    bool deliver();
+    // After a failed write: cut the file back to its last whole line, or drop the
+    // replacement.
+    void abandon();
     int fd_ = -1;
     std::string name_;
+    std::string temporaryName_;  // a replacement's name until it is closed, else empty
     std::string buffer_;
+    long long written_ = 0;      // bytes in the file
+    long long wholeLines_ = 0;   // bytes in the file up to the end of its last line
 };
 
 }  // namespace files

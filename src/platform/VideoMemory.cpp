@@ -1,8 +1,13 @@
 #include "platform/VideoMemory.h"
 
+#if __has_include(<png.h>)
 #include <png.h>
+#define ORVANE_LIBPNG 1
+#endif
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/Fonts.h"
 #include "runtime/Cp437.h"
@@ -38,6 +43,7 @@ void renderScreen(const VideoMemory& video, std::vector<std::uint32_t>& rgb) {
         }
 }
 
+#ifdef ORVANE_LIBPNG
 bool writeScreenPng(const VideoMemory& video, const char* path) {
     std::vector<std::uint32_t> rgb;
     renderScreen(video, rgb);
@@ -68,6 +74,86 @@ bool writeScreenPng(const VideoMemory& video, const char* path) {
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
 }
+#else
+namespace {
+
+// Where libpng is not at hand (the browser edition) the picture is written as a PNG
+// whose image data is stored without compression: larger, but the same pixels.
+std::uint32_t crc32(const std::string& bytes, std::size_t from) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = from; i < bytes.size(); ++i) c = table[(c ^ static_cast<std::uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data) {
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out += type;
+    out += data;
+    putBigEndian(out, crc32(out, start));
+}
+
+}  // namespace
+
+bool writeScreenPng(const VideoMemory& video, const char* path) {
+    constexpr int W = VideoMemory::width, H = VideoMemory::height;
+    std::vector<std::uint32_t> rgb;
+    renderScreen(video, rgb);
+    std::string raw;  // filter byte 0 and RGB for each row
+    raw.reserve(static_cast<std::size_t>(H) * (1 + 3 * W));
+    for (int y = 0; y < H; ++y) {
+        raw += '\0';
+        for (int x = 0; x < W; ++x) {
+            const std::uint32_t c = rgb[y * W + x];
+            raw += static_cast<char>(c >> 16);
+            raw += static_cast<char>(c >> 8);
+            raw += static_cast<char>(c);
+        }
+    }
+    std::string zlib = "\x78\x01";
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t at = 0; at < raw.size();) {
+        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
+        zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
+        zlib += static_cast<char>(n & 0xFF);
+        zlib += static_cast<char>(n >> 8);
+        zlib += static_cast<char>(~n & 0xFF);
+        zlib += static_cast<char>((~n >> 8) & 0xFF);
+        zlib.append(raw, at, n);
+        at += n;
+    }
+    putBigEndian(zlib, (b << 16) | a);
+    std::string header;
+    putBigEndian(header, W);
+    putBigEndian(header, H);
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", zlib);
+    putChunk(png, "IEND", "");
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && written;
+}
+#endif
 
 std::vector<std::uint8_t> textScreenUtf8(const VideoMemory& video) {
     std::string out;

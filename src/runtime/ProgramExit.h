@@ -1,16 +1,21 @@
 #pragma once
 // Ending the program from anywhere: a ProgramExit unwinds to the entry point, which
 // closes what is open and returns the code. Nothing below the entry point catches it.
+#include <string>
 #include <string_view>
+#include <utility>
 
 struct ProgramExit {
+    ProgramExit(int exitCode, bool errorReport = false, std::string reportLines = {})
+        : code(exitCode), leaveGraphics(errorReport), report(std::move(reportLines)) {}
     int code;
-    bool leaveGraphics = false;  // an error report: show it on the text screen's side
+    bool leaveGraphics;  // an error report: show it on the text screen
+    std::string report;  // the report's lines (CP437, each ended by '\n')
 };
 
 // The run-time I/O error report: one line on standard error naming the error number,
 // its meaning and what was being done, then the program ends with that number as
-// its exit code.
+// its exit code. The entry point shows the same report on the text screen.
 [[noreturn]] void fatalIoError(int errorNumber, std::string_view what);
 // The same for a failed system call: the number from the errno value (the mapping
 // below) and the system's own reason added to the report.

@@ -18,16 +18,20 @@ struct Line {
 
 // Description, distribution terms and the invitation to write, from x = 30.
 constexpr Line descriptionLines[] = {
-    {80, "ORVANE draws bifurcation diagrams, Lyapunov exponents, time evolutions",
+    {70, "ORVANE draws bifurcation diagrams, Lyapunov exponents, time evolutions",
      "ORVANE desenha diagramas de bifurcaçao, expoentes de Lyapunov, evoluçoes"_cp},
-    {90, "and first-return diagrams of seven one-dimensional maps x(t+1) = f(x(t)).",
-     "temporais e diagramas de primeiro retorno de sete mapas unidimensionais."},
+    {80, "and first-return diagrams of seven one-dimensional maps x(t+1) = f(x(t)),",
+     "temporais e diagramas de primeiro retorno de sete mapas unidimensionais,"},
+    {90, "with zoom, data files, printing and an on-line manual.",
+     "com zoom, arquivos de dados, impressao e um manual on-line."},
     {100, "It is meant for classes and for self-study of chaos in simple systems.",
      "Destina-se a aulas e ao estudo individual do caos em sistemas simples."},
     {120, "It may be copied and shared freely for teaching and research, as long",
      "Pode ser copiado e distribuído livremente para ensino e pesquisa, desde"_cp},
-    {130, "as it is passed on complete, unchanged and free of charge.",
-     "que seja passado adiante completo, sem alteraçoes e sem cobrança."_cp},
+    {130, "as it is passed on complete, unchanged and free of charge. It comes",
+     "que seja passado adiante completo, sem alteraçoes e sem cobrança. Vem"_cp},
+    {140, "with no warranty of any kind; use it at your own risk.",
+     "sem garantia de espécie alguma; use-o por sua conta e risco."_cp},
     {170, "Write to the address below to hear of new releases, or to send your",
      "Escreva para o endereço abaixo para saber de novas versoes ou para enviar"_cp},
     {180, "comments, suggestions and error reports.", "comentários, sugestoes e relatos de erros."_cp},
@@ -74,7 +78,7 @@ void showAboutScreen() {
     graph::setColor(graph::LightGreen);
     graph::outTextXY(150, 400, english ? "Press any key to return to the main menu ..."
                                        : "Aperte qualquer tecla para continuar ...");
-    if (crt::readKey() == 0) crt::readKey();  // an extended key is discarded whole
+    crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 
     graph::setBkColor(background);
     graph::setColor(colour);

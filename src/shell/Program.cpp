@@ -8,17 +8,20 @@
 #include "state/Settings.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
+#include "platform/FilesFolder.h"
 #include "platform/Crt.h"
+#include "platform/Files.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
-#include "platform/sdl/SdlBackend.h"
+#include "platform/Window.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
 namespace {
 
-constexpr std::string_view kVersion = "0.54";
+constexpr std::string_view kVersion = programVersion;
 
 bool menuKeyAccepted(char key) {
     if (key == 13 || key == 27) return true;
@@ -77,6 +80,25 @@ bool readKeyScript(headless::Options& options) {
     const char* keys = std::getenv("ORVANE_KEYS");
     options.script = keys ? keys : "";
     return true;
+}
+
+// An error report on the console, which is the text screen: the report's lines in
+// light grey on black from the top, then the screen stays until the user has read it.
+void showErrorReport(const std::string& report) {
+    graph::closeGraph();
+    crt::textBackground(0);
+    crt::textColor(7);
+    crt::clrScr();
+    crt::hideCursor();
+    for (std::size_t start = 0; start < report.size();) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos) end = report.size();
+        crt::writeLn(std::string_view(report).substr(start, end - start));
+        start = end + 1;
+    }
+    crt::writeLn();
+    crt::write("Press any key to end the program."_cp);
+    platform::backend().holdReport(platform::video());
 }
 
 std::string environment(const char* name) {
@@ -162,12 +184,35 @@ int runProgram(int argc, char** argv) {
     } catch (const ProgramExit& exit) {
         closeDataFileQuietly();
         crt::noSound();
-        if (exit.leaveGraphics) graph::closeGraph();
+        if (exit.leaveGraphics) showErrorReport(exit.report);
         return exit.code;
     }
 }
 
+// Makes ~/ORVANE the current directory, so that every file of the run lands there.
+// When it cannot be used the files stay in the current directory, which one line
+// names.
+void enterDesktopFolder() {
+    const std::string folder = files::desktopFolder();
+    std::string reason = "there is no home folder";
+    if (!folder.empty() && files::enterFolder(folder, reason)) return;
+    std::fprintf(stderr, "orvane: cannot use the folder %s (%s); files are written in the current directory\n",
+                 folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
+}
+
 int orvaneMain(int argc, char** argv) {
+    files::reportFileSizeLimitAsError();
+    CommandLine line = readCommandLine(argc, argv);
+    if (line.help || line.version) {
+        if (line.help) std::fwrite(usageText().data(), 1, usageText().size(), stdout);
+        else std::printf("orvane %.*s\n", static_cast<int>(programVersion.size()), programVersion.data());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (line.desktop) enterDesktopFolder();
+    argc = static_cast<int>(line.programArguments.size()) - 1;
+    argv = line.programArguments.data();
+
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
@@ -186,12 +231,12 @@ int orvaneMain(int argc, char** argv) {
         platform::start(headless::makeBackend(options));
     } else if (video.empty() || video == "sdl") {
         std::string error;
-        std::unique_ptr<Backend> window = sdl::makeBackend(error);
-        if (!window) {
+        std::unique_ptr<Backend> screen = window::makeBackend(error);
+        if (!screen) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
-        platform::start(std::move(window));
+        platform::start(std::move(screen));
     } else {
         std::fprintf(stderr, "orvane: ORVANE_VIDEO must be \"headless\" or \"sdl\", not \"%s\"\n", video.c_str());
         return headless::exitUsage;

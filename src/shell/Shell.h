@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-// The whole program: returns its exit code. Chooses the backend from ORVANE_VIDEO.
+// The version shown in the main menu, the farewell box and --version.
+inline constexpr std::string_view programVersion = "0.54";
+
+// The whole program: returns its exit code. Reads the options (--help, --version,
+// --desktop), then chooses the backend from ORVANE_VIDEO.
 int orvaneMain(int argc, char** argv);
 // Runs the program on the machine already started (platform::start); returns the exit
 // code. Used by orvaneMain and by tests.

@@ -36,6 +36,10 @@ TEST(EditNumber, KeyStrings) {
         {"<F1>5<Enter>", 5, true, "5"},             // extended keys: both bytes ignored ...
         {"<Alt-B>7<Enter>", 7, true, "07"},         // ... unless the scan code is an accepted character
         {"-0<Enter>", 0, true, "-0"},
+        {"3,8<Enter>", 3.8L, true, "3.8"},          // a decimal comma types the point
+        {",5<Enter>", 0.5L, true, "0.5"},
+        {"1,2.3,4<Enter>", 1.234L, true, "1.234"},  // one point, whichever key typed it
+        {"<Alt-Z>1<Enter>", 0.1L, true, "0.1"},     // scan code 2Ch is a comma
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -294,7 +294,7 @@ TEST(HelpScreen, RowsInBothLanguages) {
 
 // Any key brings back the calculation screen with an empty plot area.
 TEST(HelpScreen, ReturnsToTheCalculationScreen) {
-    for (const char* keys : {"sth ", "sth<F1>"}) {
+    for (const char* keys : {"sth ", "sth<Esc>"}) {
         SCOPED_TRACE(keys);
         run(keys);
         EXPECT_EQ(platform::video().backgroundColour, graph::Black);
@@ -303,6 +303,21 @@ TEST(HelpScreen, ReturnsToTheCalculationScreen) {
         EXPECT_EQ(calctest::inkIn(163, 20, 638, 466), 0);
         EXPECT_TRUE(graph::getViewSettings().x1 == 0 && graph::getViewSettings().x2 == 639);
     }
+}
+
+// The help and About screens take one key byte: the scan code of an extended key is
+// read by whatever reads next, as a key of its own.
+TEST(HelpScreen, AndAboutLeaveTheScanCodeOfAnExtendedKey) {
+    // F1 (scan code 59, ';') goes on into the manual, on the text screen.
+    run("sth<F1>");
+    EXPECT_FALSE(platform::video().graphicsMode);
+    // Ctrl+Right (scan code 116, 't') selects the time evolution.
+    run("sh<Ctrl-Right>");
+    EXPECT_EQ(settings.plotMode, PlotMode::timeEvolution);
+    EXPECT_EQ(calctest::starAt(280), "lit");
+    // Alt+F10 (scan code 113, 'q') on the About screen quits at the main menu.
+    EXPECT_EQ(test::runProgram("a<Alt-F10>"), 0);
+    EXPECT_FALSE(platform::video().graphicsMode);
 }
 
 // ---- About screen ----
@@ -329,6 +344,10 @@ TEST(AboutScreen, BothLanguages) {
         EXPECT_TRUE(showsText(150, 400, c.footer, 10));
         EXPECT_TRUE(showsText(180, 220, "ORVANE project", 15));
         EXPECT_TRUE(showsText(180, 260, "orvane@example.org", 15));
+        // Seven lines of description and distribution terms above the invitation to write.
+        int descriptionLines = 0;
+        for (int y = 60; y < 170; y += 10) descriptionLines += calctest::inkIn(30, y, 30 + 73 * 8, y + 7) > 0;
+        EXPECT_EQ(descriptionLines, 7);
         // The text lines keep inside the frame; the frame is white, the background grey.
         EXPECT_EQ(calctest::inkIn(30 + 73 * 8, 60, 638, 478), 0);
         EXPECT_EQ(test::countPixels(0, 479, 639, 479, 15), 640);

@@ -106,7 +106,7 @@ TEST_F(DataFile, DataLines) {
         writeTimeEvolutionLine(4, -1000.5);    // 13 characters: touches the t field
         writeFirstReturnLine(123456, 0.25, -1000.5);
         writeBifurcationLine(3.001L, 0.5);
-        writeBifurcationLine(-12345.678901L, -0.00004);  // rounds to zero: no minus sign
+        writeBifurcationLine(-12345.678901L, -0.00004);  // rounds to zero, keeps its minus sign
         writeLyapunovLine(3.5L, -0.1234567);
         writeLyapunovLine(3.5L, -inf);
         writeLyapunovLine(3.5L, nan);
@@ -119,7 +119,7 @@ TEST_F(DataFile, DataLines) {
               "    4-1000.5000000\r\n"
               "123456   0.2500000-1000.5000000\r\n"
               "   3.00100      0.5000\r\n"
-              "-12345.67890      0.0000\r\n"
+              "-12345.67890     -0.0000\r\n"
               "   3.50000     -0.1235\r\n"
               "   3.50000        -Inf\r\n"
               "   3.50000         NaN\r\n"

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,16 @@ TEST(ManualText, FixedLinesAsTheTableOfContentsGivesThem) {
     for (const auto& [n, text] : fixed) EXPECT_EQ(manualLine(n), text) << "line " << n;
     EXPECT_EQ(manualLine(0), "");
     EXPECT_EQ(manualLine(179), "");
+}
+
+// Command letters act in lower case only, so the manual names them as they are typed:
+// "(key b)", "(x)", "see d", "with s", "o plays", never a capital.
+TEST(ManualText, NamesCommandKeysAsTheyAreTyped) {
+    const std::regex capitalKey(R"((\(|key |see )[A-Z][),; ]|with [A-Z] [a-z]|(^ *|[.,;] )[A-Z] [a-z]+s )");
+    for (int n = 1; n <= manualLineCount; ++n) {
+        const std::string line(manualLine(n));
+        EXPECT_FALSE(std::regex_search(line, capitalKey)) << "line " << n << ": " << line;
+    }
 }
 
 // Each chapter starts on its line with its heading, underlined by upper half blocks.

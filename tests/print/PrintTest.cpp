@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,10 +14,12 @@
 #include "calc/Panels.h"
 #include "state/Settings.h"
 #include "output/Print.h"
+#include "platform/Backend.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/Printer.h"
 #include "runtime/ProgramExit.h"
+#include "shell/Shell.h"
 #include "support/Harness.h"
 
 namespace {
@@ -140,6 +145,49 @@ TEST_F(Print, PrintingMessageInBothLanguages) {
     }
 }
 
+// A backend that notes, each time the screen is shown, the message strip and whether the
+// printer has received anything yet.
+class PresentRecorder : public Backend {
+public:
+    struct Present {
+        std::string strip;
+        bool jobSent;
+    };
+    PresentRecorder(std::string printerFile, std::vector<Present>& presents)
+        : printerFile_(std::move(printerFile)), presents_(presents) {}
+    void present(const VideoMemory&) override {
+        presents_.push_back({test::pixelBlock(0, 467, 639, 479), std::filesystem::exists(printerFile_)});
+    }
+    std::int64_t poll(const VideoMemory&) override { return 1 << 20; }
+    void waitForInput(const VideoMemory&) override { throw ProgramExit{66}; }
+    void setTone(int) override {}
+    void delay(const VideoMemory&, int) override {}
+
+private:
+    std::string printerFile_;
+    std::vector<Present>& presents_;
+};
+
+// The job can take a while to go out (a print server): the printing message is shown
+// before it is sent, not only when the program next waits.
+TEST_F(Print, PrintingMessageIsShownBeforeTheJobIsSent) {
+    ScopedEnv printer("ORVANE_PRINTER", printerFile().c_str());
+    test::startMachine();
+    showMessage("Printing! Please wait...", 50, 15);
+    const std::string message = test::pixelBlock(0, 467, 639, 479);
+
+    std::vector<PresentRecorder::Present> presents;
+    platform::start(std::make_unique<PresentRecorder>(printerFile(), presents));
+    settings = Settings{};
+    startGraphics();
+    applyStartupDefaults();
+    printScreen();
+    ASSERT_TRUE(dir.exists("printer.out"));
+    EXPECT_TRUE(std::any_of(presents.begin(), presents.end(),
+                            [&](const PresentRecorder::Present& p) { return p.strip == message && !p.jobSent; }))
+        << presents.size() << " presents";
+}
+
 // A second print is a second whole job after the first; nothing already in the file is
 // overwritten.
 TEST_F(Print, SecondPrintIsAppended) {
@@ -240,11 +288,36 @@ TEST_F(Print, NotReadyFromTheCalculationScreen) {
     EXPECT_FALSE(dir.exists("printer.out"));
 }
 
+// The answers of a stand-in for CUPS's lpstat, as the real one gives them in the C
+// locale; in any other locale it answers in German, as the real one would.
+const char* const acceptingLpstat =
+    "[ \"$LC_ALL\" = C ] || { echo 'office akzeptiert Anfragen'; exit 0; }\n"
+    "case $1 in\n"
+    "-d) echo 'system default destination: office' ;;\n"
+    "-a) echo \"$2 accepting requests since Sat 12 Dec 2026 08:00:00 PM UTC\" ;;\n"
+    "esac\n";
+const char* const notAcceptingLpstat =
+    "case $1 in\n"
+    "-d) echo 'system default destination: office' ;;\n"
+    "-a) echo \"$2 not accepting requests since Sat 12 Dec 2026 08:00:00 PM UTC -\"; echo '\treason unknown' ;;\n"
+    "esac\n";
+const char* const noDefaultLpstat =
+    "case $1 in\n"
+    "-d) echo 'no system default destination' ;;\n"
+    "-a) echo 'lpstat: Invalid destination name in list \"'\"$2\"'\".' >&2; exit 1 ;;\n"
+    "esac\n";
+const char* const noServerLpstat = "echo 'lpstat: Scheduler is not running.' >&2\nexit 1\n";
+// A print server that never answers: lpstat is given a few seconds, then stopped.
+const char* const silentLpstat = "exec sleep 60\n";
+
 // A stand-in for lp in a directory put first on the search path: it records its
-// arguments and its standard input, and exits with the given status.
+// arguments and its standard input, and exits with the given status. Beside it an
+// lpstat that records its arguments and answers with the given script (none: no
+// lpstat).
 class FakeLp {
 public:
-    FakeLp(const std::filesystem::path& directory, int exitStatus, bool readInput = true)
+    FakeLp(const std::filesystem::path& directory, int exitStatus, bool readInput = true,
+           const char* lpstat = acceptingLpstat)
         : bin_(directory / "bin"), path_("PATH", nullptr) {
         std::filesystem::create_directory(bin_);
         std::ofstream script(bin_ / "lp");
@@ -255,6 +328,15 @@ public:
                << "exit " << exitStatus << "\n";
         script.close();
         chmod((bin_ / "lp").c_str(), 0755);
+        std::filesystem::remove(bin_ / "lpstat");
+        if (lpstat) {
+            std::ofstream answers(bin_ / "lpstat");
+            answers << "#!/bin/sh\n"
+                    << "printf '%s|' \"$@\" >> \"$(dirname \"$0\")/lpstat-args\"\n"
+                    << lpstat;
+            answers.close();
+            chmod((bin_ / "lpstat").c_str(), 0755);
+        }
         const char* old = std::getenv("PATH");
         setenv("PATH", (bin_.string() + ":" + (old ? old : "/usr/bin:/bin")).c_str(), 1);
     }
@@ -320,6 +402,106 @@ TEST_F(Print, LpMissingMeansNotReady) {
     ScopedEnv printer("ORVANE_PRINTER", "lp");
     ScopedEnv path("PATH", dir.path().c_str());
     EXPECT_FALSE(printer::ready());
+}
+
+// The print system is asked whether the queue takes jobs, with lpstat beside lp (in the
+// C locale, so that its answer can be read): only "accepting requests" is ready, and
+// nothing is sent otherwise.
+TEST_F(Print, LpIsReadyOnlyWhenLpstatSaysTheQueueAcceptsJobs) {
+    ScopedEnv german("LANG", "de_DE.UTF-8");
+    struct Case {
+        const char* name;
+        const char* setting;
+        const char* lpstat;
+        bool ready;
+        const char* asked;  // lpstat's arguments, each ended by |
+    } cases[] = {
+        {"default queue accepting", "lp", acceptingLpstat, true, "-d|-a|office|"},
+        {"named queue accepting", "lp:my queue", acceptingLpstat, true, "-a|my queue|"},
+        {"queue not accepting", "lp", notAcceptingLpstat, false, "-d|-a|office|"},
+        {"no default queue", "lp", noDefaultLpstat, false, "-d|"},
+        {"named queue unknown", "lp:office", noDefaultLpstat, false, "-a|office|"},
+        {"no print server", "lp", noServerLpstat, false, "-d|"},
+        {"print server that does not answer", "lp", silentLpstat, false, "-d|"},
+        {"no lpstat beside lp", "lp", nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        FakeLp lp(caseDir.path(), 0, true, c.lpstat);
+        ScopedEnv printer("ORVANE_PRINTER", c.setting);
+        testing::internal::CaptureStderr();
+        // Not ready, the message takes the key after p.
+        EXPECT_EQ(test::runProgram(c.ready ? "<Enter>p<Esc>q" : "<Enter>px<Esc>q"), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lp.read("lpstat-args"), c.asked);
+        EXPECT_EQ(lp.read("job").size(), c.ready ? jobSize : 0u);
+        if (!c.ready) {
+            EXPECT_NE(errors.find("printer not ready"), std::string::npos) << errors;
+        }
+    }
+}
+
+// With the real CUPS client and no print server, lp is not ready, and the program goes
+// on.
+TEST_F(Print, LpWithoutAPrintServerIsNotReady) {
+    if (access("/usr/bin/lpstat", X_OK) != 0 || access("/usr/bin/lp", X_OK) != 0)
+        GTEST_SKIP() << "the CUPS client (cups-client) is not installed";
+    ScopedEnv path("PATH", "/usr/bin:/bin");
+    ScopedEnv server("CUPS_SERVER", (dir.path() / "no-such-server").c_str());
+    for (const char* setting : {"lp", "lp:office"}) {
+        SCOPED_TRACE(setting);
+        ScopedEnv printer("ORVANE_PRINTER", setting);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(printer::ready());
+        EXPECT_EQ(test::runProgram("<Enter>px<Esc>q"), 0);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+// A FIFO is ready only while someone reads it: without a reader the ready test says so
+// at once (it never waits for one), and with a reader the job arrives whole, followed by
+// the end of the stream.
+TEST_F(Print, FifoIsReadyOnlyWithAReader) {
+    const std::string fifo = (dir.path() / "printer.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ScopedEnv printer("ORVANE_PRINTER", fifo.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(test::runProgram("<Enter>px<Esc>q"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nobody reads"), std::string::npos);
+
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    test::startMachine();
+    drawTestPicture();
+    printScreen();  // the job fits in the pipe's buffer
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(n, 0) << "the writer kept the FIFO open";
+    close(reader);
+    ASSERT_EQ(bytes.size(), jobSize);
+    expectPageShowsScreen(decodeJob(bytes));
+}
+
+// A device under /dev that does not exist is not attached: not ready, and no file is
+// ever made there, not even when a job is sent to it regardless.
+TEST_F(Print, MissingDeviceIsNotReadyAndNothingIsCreated) {
+    const std::string device = "/dev/orvane-test-no-such-printer";
+    ASSERT_FALSE(std::filesystem::exists(device));
+    ScopedEnv printer("ORVANE_PRINTER", device.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(printer::ready());
+    EXPECT_EQ(test::runProgram("<Enter>px<Esc>q"), 0);
+    try {
+        sendJob("job");
+        ADD_FAILURE() << "a job reached a missing device";
+    } catch (const ProgramExit& e) {
+        EXPECT_TRUE(e.leaveGraphics);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::exists(device));
 }
 
 }  // namespace

@@ -109,6 +109,29 @@ TEST(IoErrors, ADataFileThatCannotBeCreatedEndsTheProgramInTextMode) {
     EXPECT_NE(report.find("Runtime error 2"), std::string::npos) << report;
     EXPECT_NE(report.find("chaos1.dsf"), std::string::npos) << report;
     EXPECT_FALSE(platform::video().graphicsMode);
+    // The console of a window is its text screen: the report is there too, with the
+    // system's reason (a headless run does not wait for the key).
+    const auto row = [](int r) {
+        const std::string text = test::textRow(r);
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(row(1), "Runtime error 2: File not found");
+    EXPECT_EQ(row(2), "creating chaos1.dsf: No such file or directory");
+    EXPECT_EQ(row(3), "");
+    EXPECT_EQ(row(4), "Press any key to end the program.");
+}
+
+// A report names what the system said in its own words: text beyond code page 437 (a
+// file name in another script) shows as '?', never as stray bytes.
+TEST(IoErrors, TheReportOnTheTextScreenIsCodePage437) {
+    testing::internal::CaptureStderr();
+    try {
+        fatalIoError(5, "creating \u00e1\u0436.dsf");
+        FAIL();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.report, "Runtime error 5: File access denied\ncreating \xA0?.dsf\n");
+    }
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -160,6 +160,8 @@ public:
         lastVideo_ = &video;
         if (!reader_.error().empty()) endRun("");
     }
+    // Nobody reads the report here: it stays on the text screen for ORVANE_TEXT_AT_EXIT.
+    void holdReport(const VideoMemory& video) override { lastVideo_ = &video; }
 
 private:
     void closeTone() {

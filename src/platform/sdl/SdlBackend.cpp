@@ -1,18 +1,23 @@
 // The SDL2 backend: the user's window, keyboard and speaker.
 //
-// Does: a resizable window titled "ORVANE" that shows the video memory at 640x480,
-// scaled by whole factors to fit (black borders around it), with Alt+Enter toggling
-// desktop full screen; keys turned into DOS key bytes in one place (translateKey);
+// Does: a resizable window titled "ORVANE", with the program's icon, that shows the
+// video memory at 640x480, scaled by whole factors to fit (black borders around it),
+// with Alt+Enter toggling desktop full screen; keys turned into DOS key bytes in one
+// place (translateKey);
 // the speaker as a square wave through SDL audio; PrtSc saving the screen as
 // orvane-screen-NNN.png in the current directory, never overwriting a file and never
 // seen by the program; closing the window ends the program at once with exit code 0
-// (a ProgramExit unwinds to the entry point). The device is looked at about once a
+// (a ProgramExit unwinds to the entry point). The title says for two seconds under
+// which name PrtSc saved the screen (or that it could not), and says while Caps Lock
+// is on that commands act in lower case only. An error report on the text screen is
+// held until a new key press or the window's close. The device is looked at about once a
 // millisecond of wall time however often the program polls, and the window is
 // presented whenever the program waits and at most every 16 ms while it computes.
 //
 // Does not: draw anything itself (renderScreen turns the video memory into pixels),
 // keep a key queue (platform::pushKey does), use the mouse, or fail for want of
-// sound: with no audio device the program runs silent. Without a display (DISPLAY or
+// sound: with no audio device the program runs silent, saying so in one line of its
+// own, while the sound libraries' own complaints are kept off the terminal. Without a display (DISPLAY or
 // WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason; SDL's console,
 // offscreen and dummy drivers are used only when SDL_VIDEODRIVER names them.
 #include "platform/sdl/SdlBackend.h"
@@ -27,10 +32,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Icon.h"
 #include "platform/KeyCodes.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
@@ -45,6 +52,10 @@ constexpr std::uint64_t presentShareDivisor = 10;   // presenting takes at most 
 constexpr std::uint64_t deviceIntervalUs = 1000;
 constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
 constexpr std::uint32_t finishDelayMs = 1500;
+constexpr std::uint64_t titleNoteUs = 2000000;  // how long the title names a saved screen
+// Keys pressed this soon after an error report appears were meant for the program.
+constexpr std::uint64_t reportGraceUs = 300000;
+constexpr const char* baseTitle = "ORVANE";
 
 struct SdlState {
     SDL_Window* window = nullptr;
@@ -53,6 +64,11 @@ struct SdlState {
     bool sdlStarted = false;
     bool shown = false;       // the window is created hidden and shown at the first present
     bool fullScreen = false;
+
+    // The title: "ORVANE", then a note for a while (PrtSc) and the Caps Lock warning.
+    std::string titleNote;
+    std::uint64_t titleNoteUntilUs = 0;
+    bool titleShowsNote = false, titleShowsCapsLock = false;
 
     // What the window shows: the pixels, and the video memory they were made from,
     // so that an unchanged screen is not converted and uploaded again.
@@ -89,6 +105,25 @@ std::uint64_t nowUs() {
     return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
 }
 
+// Runs f with standard error sent to /dev/null. The sound libraries that SDL loads
+// (ALSA, JACK and the like) write their own complaints there when there is no sound
+// card; the program says what matters in one line of its own.
+template <class F>
+auto withStandardErrorQuiet(F f) {
+    std::fflush(stderr);
+    const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    auto result = f();
+    std::fflush(stderr);
+    if (saved >= 0) {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+    }
+    if (null >= 0) ::close(null);
+    return result;
+}
+
 // ---- Speaker ---------------------------------------------------------------------
 
 void fillAudio(void* userData, Uint8* stream, int length) {
@@ -112,7 +147,7 @@ void fillAudio(void* userData, Uint8* stream, int length) {
 }
 
 void openAudio(SdlState& state) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (withStandardErrorQuiet([] { return SDL_InitSubSystem(SDL_INIT_AUDIO); }) != 0) {
         std::fprintf(stderr, "orvane: no sound (%s); running silent\n", SDL_GetError());
         return;
     }
@@ -123,7 +158,8 @@ void openAudio(SdlState& state) {
     want.samples = 512;  // about 12 ms: a 100 ms beep starts and ends on time
     want.callback = fillAudio;
     want.userdata = &state;
-    state.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    state.audio = withStandardErrorQuiet(
+        [&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE); });
     if (state.audio == 0) {
         std::fprintf(stderr, "orvane: no sound (%s); running silent\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -134,6 +170,28 @@ void openAudio(SdlState& state) {
 }
 
 // ---- Window ----------------------------------------------------------------------
+
+// Sets the title for what is to be said now: a note (for two seconds after it was
+// given) and Caps Lock. The window's title changes only when one of them does.
+void updateTitle(SdlState& state) {
+    const bool note = state.titleNoteUntilUs != 0 && nowUs() < state.titleNoteUntilUs;
+    if (!note) state.titleNoteUntilUs = 0;
+    const bool capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    if (note == state.titleShowsNote && capsLock == state.titleShowsCapsLock) return;
+    std::string title = baseTitle;
+    if (note) title += " - " + state.titleNote;
+    if (capsLock) title += " - Caps Lock is on: commands act in lower case only";
+    SDL_SetWindowTitle(state.window, title.c_str());
+    state.titleShowsNote = note;
+    state.titleShowsCapsLock = capsLock;
+}
+
+void noteInTitle(SdlState& state, std::string note) {
+    state.titleNote = std::move(note);
+    state.titleNoteUntilUs = nowUs() + titleNoteUs;
+    state.titleShowsNote = false;  // a new note replaces one still shown
+    updateTitle(state);
+}
 
 // Copies the current texture to the window (after an upload, or when the window
 // was uncovered or resized).
@@ -187,7 +245,7 @@ void toggleFullScreen(SdlState& state) {
 // PrtSc: the screen as shown, in the current directory, under the number after the
 // highest orvane-screen-NNN.png there; the file is created exclusively, so that an
 // existing file is never overwritten.
-void saveScreenshot(const SdlState& state) {
+void saveScreenshot(SdlState& state) {
     if (!state.textureValid) return;
     int next = 1;
     std::error_code error;
@@ -207,19 +265,24 @@ void saveScreenshot(const SdlState& state) {
         int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            std::fprintf(stderr, "orvane: screen not saved: %s: %s\n", name, std::strerror(errno));
+            const std::string reason = std::strerror(errno);
+            std::fprintf(stderr, "orvane: screen not saved: %s: %s\n", name, reason.c_str());
+            noteInTitle(state, "screen not saved: " + reason);
             return;
         }
         ::close(fd);
         if (writeScreenPng(state.lastVideo, name)) {
             std::fprintf(stderr, "orvane: screen saved as %s\n", name);
+            noteInTitle(state, std::string("screen saved as ") + name);
         } else {
             std::fprintf(stderr, "orvane: screen not saved: %s cannot be written\n", name);
+            noteInTitle(state, std::string("screen not saved: ") + name + " cannot be written");
             ::unlink(name);
         }
         return;
     }
     std::fprintf(stderr, "orvane: screen not saved: no free orvane-screen-NNN.png name\n");
+    noteInTitle(state, "screen not saved: no free name");
 }
 
 // ---- Keys ------------------------------------------------------------------------
@@ -378,6 +441,7 @@ bool pumpEvents(SdlState& state) {
     bool pushed = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) pushed |= handleEvent(state, event);
+    updateTitle(state);
     state.lastDeviceUs = nowUs();
     return pushed;
 }
@@ -394,14 +458,22 @@ bool waitEvents(SdlState& state, std::uint64_t untilUs, bool stopAtKey) {
             timeoutMs = static_cast<int>(std::min<std::uint64_t>((untilUs - now + 999) / 1000, 100));
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeoutMs)) {
-            pushed |= handleEvent(state, event);
-            pushed |= pumpEvents(state);  // the text event that belongs to a key-down
-        }
+        if (SDL_WaitEventTimeout(&event, timeoutMs)) pushed |= handleEvent(state, event);
+        pushed |= pumpEvents(state);  // the text event that belongs to a key-down; the title
         if (pushed && stopAtKey) break;
     }
     state.lastDeviceUs = state.lastPollUs = nowUs();
     return pushed;
+}
+
+// Shift, Ctrl, Alt, the lock keys and the like: pressed alone they are not "a key".
+bool isModifierKey(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT: case SDLK_RALT:
+        case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR:
+        case SDLK_SCROLLLOCK: return true;
+        default: return false;
+    }
 }
 
 class SdlBackend final : public Backend {
@@ -463,6 +535,38 @@ public:
         }
         state.toneHz.store(0);
     }
+
+    void holdReport(const VideoMemory& video) override {
+        state.toneHz.store(0);
+        presentVideo(state, video);
+        // Keys typed before the report appeared do not dismiss it.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+        const std::uint64_t graceEndUs = nowUs() + reportGraceUs;
+        for (;;) {
+            SDL_Event event;
+            const bool got = SDL_WaitEventTimeout(&event, 100) != 0;
+            updateTitle(state);
+            if (!got) continue;
+            if (event.type == SDL_QUIT) return;
+            if (event.type == SDL_WINDOWEVENT) {
+                if (state.textureValid) showTexture(state);
+                continue;
+            }
+            if (event.type != SDL_KEYDOWN || event.key.repeat) continue;
+            const SDL_Keysym& keysym = event.key.keysym;
+            if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+                saveScreenshot(state);
+                continue;
+            }
+            if ((keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT)) {
+                toggleFullScreen(state);
+                continue;
+            }
+            if (isModifierKey(keysym.sym) || nowUs() < graceEndUs) continue;
+            return;
+        }
+    }
 };
 
 // The video drivers SDL may try. Without a display SDL would settle on its offscreen
@@ -489,11 +593,29 @@ bool chooseVideoDrivers(std::string& reason) {
     return true;
 }
 
+// The program's icon in the title bar and the task bar.
+void setWindowIcon(SDL_Window* window) {
+    constexpr int size = 64;
+    const std::vector<std::uint8_t> pixels = icon::drawIcon(size);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t index = pixels[static_cast<std::size_t>(y) * size + x];
+            row[x] = index == icon::transparent ? 0 : 0xFF000000u | egaPalette[index];
+        }
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
-        "; run it headless (ORVANE_VIDEO=headless with ORVANE_KEYS) or under xvfb-run";
+        "; start it on a desktop (or over ssh -X), or run it headless"
+        " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
     std::string reason;
     if (!chooseVideoDrivers(reason)) {
         error = "orvane: no window can be opened: " + reason + advice;
@@ -530,6 +652,7 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
         error = std::string("orvane: no window can be opened: ") + SDL_GetError() + advice;
         return nullptr;
     }
+    setWindowIcon(state.window);
     SDL_SetWindowMinimumSize(state.window, VideoMemory::width, VideoMemory::height);
     SDL_RenderSetLogicalSize(state.renderer, VideoMemory::width, VideoMemory::height);
     SDL_RenderSetIntegerScale(state.renderer, SDL_TRUE);

@@ -1,0 +1,54 @@
+# The browser edition, configured with `emcmake cmake`: the program on the page backend
+# (src/platform/web) compiled to WebAssembly, and the page around it, in the build
+# folder. The window backend and libpng are left out; the fonts are converted by the
+# font converter built for this machine with its own compiler.
+
+set(ORVANE_FONT_VGA8 /usr/share/consolefonts/Uni2-VGA8.psf.gz CACHE FILEPATH "8-line console font (console-setup-linux)")
+set(ORVANE_FONT_VGA16 /usr/share/consolefonts/Uni2-VGA16.psf.gz CACHE FILEPATH "16-line console font (console-setup-linux)")
+set(ORVANE_FONT_ROMAN /usr/share/hershey-fonts/rowmant.jhf CACHE FILEPATH "Hershey Roman triplex font (hershey-fonts-data)")
+set(ORVANE_FONT_GREEK /usr/share/hershey-fonts/greekc.jhf CACHE FILEPATH "Hershey Greek complex font (hershey-fonts-data)")
+set(ORVANE_HOST_CXX c++ CACHE STRING "This machine's C++ compiler, for the font converter")
+
+set(ORVANE_FONT_DIR ${CMAKE_BINARY_DIR}/generated/fonts)
+set(ORVANE_FONT_CONVERTER ${CMAKE_BINARY_DIR}/host/orvane_fontconv)
+file(MAKE_DIRECTORY ${ORVANE_FONT_DIR} ${CMAKE_BINARY_DIR}/host)
+add_custom_command(
+  OUTPUT ${ORVANE_FONT_CONVERTER}
+  COMMAND ${ORVANE_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools/fontconv/FontConv.cpp
+          ${CMAKE_SOURCE_DIR}/src/runtime/Cp437.cpp -lz -o ${ORVANE_FONT_CONVERTER}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/fontconv/FontConv.cpp ${CMAKE_SOURCE_DIR}/src/runtime/Cp437.cpp
+  COMMENT "Building the font converter for this machine"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
+  COMMAND ${ORVANE_FONT_CONVERTER} bitmaps ${ORVANE_FONT_VGA8} ${ORVANE_FONT_VGA16}
+          ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
+  DEPENDS ${ORVANE_FONT_CONVERTER} ${ORVANE_FONT_VGA8} ${ORVANE_FONT_VGA16}
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${ORVANE_FONT_DIR}/FontTriplex.cpp
+  COMMAND ${ORVANE_FONT_CONVERTER} triplex ${ORVANE_FONT_ROMAN} ${ORVANE_FONT_GREEK} ${ORVANE_FONT_DIR}/FontTriplex.cpp
+  DEPENDS ${ORVANE_FONT_CONVERTER} ${ORVANE_FONT_ROMAN} ${ORVANE_FONT_GREEK}
+  VERBATIM)
+
+file(GLOB_RECURSE ORVANE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+# The page is the printer (src/platform/web/WebPrinter.cpp).
+list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
+add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
+               ${ORVANE_FONT_DIR}/FontTriplex.cpp)
+target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src)
+# ProgramExit unwinds to the entry point: exceptions on. Blocking waits give control to
+# the browser (ASYNCIFY); the program's folder lives in IndexedDB (IDBFS).
+target_compile_options(orvane PRIVATE -Wall -Wextra -fexceptions)
+target_link_options(orvane PRIVATE
+  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sPRINTF_LONG_DOUBLE=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
+
+# The page around the program, copied beside orvane.js and orvane.wasm on every build.
+set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+add_custom_target(orvane_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANE_WEB_PAGE_DIR}/index.html ${ORVANE_WEB_PAGE_DIR}/orvane-page.js
+          ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
+  VERBATIM)

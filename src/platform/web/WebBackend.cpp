@@ -1,0 +1,189 @@
+// The browser backend: the page's canvas, keyboard and audio.
+//
+// Does: shows the video memory in the page's canvas (the page scales it by whole
+// factors); takes the DOS key bytes the page has made of its key events (the page
+// translates keys in one place, like the window's translateKey); sounds the tone as a
+// square wave through the page's audio; keeps the program's files in the browser's
+// storage, saved after every file closes (the page is also the printer: WebPrinter).
+// Blocking waits give control back to the browser (ASYNCIFY). While the program
+// computes, the clock is read only once per poll countdown, the countdown adapted to
+// about one read a millisecond, and the page gets control (repaint, key events) every
+// 16 ms.
+//
+// Does not: draw anything itself (renderScreen does), translate keys, or know the
+// page's layout: everything on the page side is in the page's script, reached through
+// Module.orvanePage.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "platform/Window.h"
+#include "runtime/Cp437.h"
+#include "runtime/Extended.h"
+
+// ---- The page side -----------------------------------------------------------------
+
+// Shows 640x480 RGBA pixels.
+EM_JS(void, orvane_page_show, (const std::uint8_t* rgba, int length),
+      { Module.orvanePage.show(HEAPU8.subarray(rgba, rgba + length)); });
+// The next key the page has queued, or -1: (kind << 24) | value with kind 0 a DOS key
+// byte, 1 an extended key's scan code, 2 a typed character's Unicode code point.
+EM_JS(int, orvane_page_next_key, (), { return Module.orvanePage.nextKey(); });
+// Waits until the page has a key queued.
+EM_ASYNC_JS(void, orvane_page_wait_key, (), { await Module.orvanePage.waitForKey(); });
+// Waits the given time (keys keep being queued meanwhile).
+EM_ASYNC_JS(void, orvane_page_sleep, (int milliseconds), { await Module.orvanePage.sleep(milliseconds); });
+// Gives the browser a turn (repaint, events) and comes back at once.
+EM_ASYNC_JS(void, orvane_page_yield, (), { await Module.orvanePage.yieldToBrowser(); });
+EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(frequencyHz); });
+// A file in the program's folder was closed: save the storage, refresh the list.
+EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
+// Tells the page whether extended arithmetic has the x87's 64-bit significand here.
+EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
+// The program has ended normally.
+EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
+
+namespace web {
+namespace {
+
+constexpr double presentIntervalMs = 16;  // while the program computes
+constexpr double deviceIntervalMs = 1;
+constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
+constexpr int finishDelayMs = 1500;
+
+bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
+    if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
+        a.cursorVisible != b.cursorVisible || a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
+        return false;
+    if (a.graphicsMode) return std::memcmp(a.pixels.data(), b.pixels.data(), sizeof a.pixels) == 0;
+    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
+
+void fileClosed(const std::string& name) { orvane_page_file_closed(name.c_str()); }
+
+// 1 + 2^-63 is the next value after 1 with a 64-bit significand, and 1 + 2^-64 rounds
+// to 1 (a tie, to even); a wider or narrower significand tells them apart differently.
+bool extendedIsX87Format() {
+    const Extended one = 1;
+    return static_cast<double>((one + ext::ldexp(one, -63)) - one) != 0 &&
+           static_cast<double>((one + ext::ldexp(one, -64)) - one) == 0;
+}
+
+class WebBackend final : public Backend {
+public:
+    WebBackend() {
+        rgb_.resize(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height);
+        rgba_.resize(rgb_.size() * 4);
+        files::setClosedHook(fileClosed);
+        orvane_page_extended_format(extendedIsX87Format());
+        lastPollMs_ = lastYieldMs_ = emscripten_get_now();
+    }
+
+    ~WebBackend() override {
+        files::setClosedHook(nullptr);
+        orvane_page_tone(0);
+    }
+
+    void present(const VideoMemory& video) override { show(video); }
+
+    std::int64_t poll(const VideoMemory& video) override {
+        double now = emscripten_get_now();
+        // Aim the countdown at one call per millisecond of the program's own time.
+        const double computedMs = now - lastPollMs_;
+        if (computedMs > 2 * deviceIntervalMs) pollCountdown_ = std::max(minPollCountdown, pollCountdown_ / 2);
+        else if (computedMs < deviceIntervalMs / 2) pollCountdown_ = std::min(maxPollCountdown, pollCountdown_ * 2);
+        takeKeys();
+        if (now - lastYieldMs_ >= presentIntervalMs) {
+            show(video);
+            orvane_page_yield();
+            takeKeys();
+            now = emscripten_get_now();
+            lastYieldMs_ = now;
+        }
+        lastPollMs_ = now;
+        return pollCountdown_;
+    }
+
+    void waitForInput(const VideoMemory& video) override {
+        show(video);
+        while (!takeKeys()) orvane_page_wait_key();
+        resumed();
+    }
+
+    void setTone(int frequencyHz) override { orvane_page_tone(frequencyHz > 0 ? frequencyHz : 0); }
+
+    void delay(const VideoMemory& video, int milliseconds) override {
+        show(video);
+        orvane_page_sleep(std::max(milliseconds, 0));
+        takeKeys();
+        resumed();
+    }
+
+    void finish(const VideoMemory& video) override {
+        show(video);
+        orvane_page_sleep(finishDelayMs);
+        orvane_page_tone(0);
+        orvane_page_finished();
+    }
+
+private:
+    // Moves the page's queued keys into the key queue; true when there were any.
+    static bool takeKeys() {
+        bool any = false;
+        for (int k; (k = orvane_page_next_key()) >= 0;) {
+            const int kind = k >> 24, value = k & 0xFFFFFF;
+            if (kind == 1) {
+                platform::pushExtendedKey(static_cast<std::uint8_t>(value));
+            } else if (kind == 2) {
+                const int byte = cp437::fromCodePoint(static_cast<char32_t>(value));
+                if (byte < 0 || (byte < 32 && value >= 32)) continue;  // no DOS key types it
+                platform::pushKey(static_cast<std::uint8_t>(byte));
+            } else {
+                platform::pushKey(static_cast<std::uint8_t>(value));
+            }
+            any = true;
+        }
+        return any;
+    }
+
+    // After a wait the program's time starts again.
+    void resumed() { lastPollMs_ = lastYieldMs_ = emscripten_get_now(); }
+
+    void show(const VideoMemory& video) {
+        if (shown_ && sameScreen(video, lastVideo_)) return;
+        renderScreen(video, rgb_);
+        for (std::size_t i = 0; i < rgb_.size(); ++i) {
+            const std::uint32_t c = rgb_[i];
+            rgba_[4 * i] = static_cast<std::uint8_t>(c >> 16);
+            rgba_[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgba_[4 * i + 2] = static_cast<std::uint8_t>(c);
+            rgba_[4 * i + 3] = 255;
+        }
+        orvane_page_show(rgba_.data(), static_cast<int>(rgba_.size()));
+        lastVideo_ = video;
+        shown_ = true;
+    }
+
+    std::vector<std::uint32_t> rgb_;
+    std::vector<std::uint8_t> rgba_;
+    VideoMemory lastVideo_{};
+    bool shown_ = false;
+    std::int64_t pollCountdown_ = 4096;
+    double lastPollMs_ = 0;
+    double lastYieldMs_ = 0;
+};
+
+}  // namespace
+}  // namespace web
+
+namespace window {
+std::unique_ptr<Backend> makeBackend(std::string& error) {
+    (void)error;
+    return std::make_unique<web::WebBackend>();
+}
+}  // namespace window

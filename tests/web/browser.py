@@ -1,0 +1,308 @@
+"""Drives ORVANE's page in headless Chromium through the DevTools protocol.
+
+A Session serves a built page folder on 127.0.0.1, starts Chromium with a fresh
+profile, opens the page and types real key events (Input.dispatchKeyEvent) written in
+the key-script notation of the headless desktop runs, so that the same script can be
+given to both. Used by the browser tests and the browser benchmark; needs Debian's
+python3-websocket (run with /usr/bin/python3).
+"""
+import base64
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+import urllib.request
+import zlib
+
+import websocket
+
+CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                  "--mute-audio", "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0"]
+
+# name in a key script -> (key, code, Windows virtual key code, text)
+NAMED_KEYS = {
+    "enter": ("Enter", "Enter", 13, "\r"), "esc": ("Escape", "Escape", 27, ""),
+    "bksp": ("Backspace", "Backspace", 8, ""), "tab": ("Tab", "Tab", 9, ""),
+    "space": (" ", "Space", 32, " "), "lt": ("<", "Comma", 188, "<"),
+    "up": ("ArrowUp", "ArrowUp", 38, ""), "down": ("ArrowDown", "ArrowDown", 40, ""),
+    "left": ("ArrowLeft", "ArrowLeft", 37, ""), "right": ("ArrowRight", "ArrowRight", 39, ""),
+    "home": ("Home", "Home", 36, ""), "end": ("End", "End", 35, ""),
+    "pgup": ("PageUp", "PageUp", 33, ""), "pgdn": ("PageDown", "PageDown", 34, ""),
+    "ins": ("Insert", "Insert", 45, ""), "del": ("Delete", "Delete", 46, ""),
+}
+for _n in range(1, 13):
+    NAMED_KEYS["f%d" % _n] = ("F%d" % _n, "F%d" % _n, 111 + _n, "")
+MODIFIERS = {"alt": 1, "ctrl": 2, "shift": 8}
+PUNCTUATION_CODES = {"-": ("Minus", 189), ".": ("Period", 190), "+": ("Equal", 187), "=": ("Equal", 187),
+                     ",": ("Comma", 188), "/": ("Slash", 191), "*": ("Digit8", 56), " ": ("Space", 32)}
+
+
+def character_key(c):
+    """(key, code, virtual key code, text) of a typed character."""
+    if c.isalpha() and c.isascii():
+        return (c, "Key" + c.upper(), ord(c.upper()), c)
+    if c.isdigit():
+        return (c, "Digit" + c, ord(c), c)
+    code, vk = PUNCTUATION_CODES.get(c, ("", 0))
+    return (c, code, vk, c)
+
+
+def parse_script(script):
+    """Key-script items: ('key', modifiers, (key, code, vk, text)) for each key."""
+    items = []
+    i = 0
+    while i < len(script):
+        c = script[i]
+        if c in "\r\n":
+            i += 1
+            continue
+        if c != "<":
+            items.append(("key", 8 if c.isupper() else 0, character_key(c)))
+            i += 1
+            continue
+        close = script.index(">", i)
+        name = script[i + 1:close].lower()
+        i = close + 1
+        modifiers = 0
+        while "-" in name[:-1] and name.split("-")[0] in MODIFIERS:
+            prefix, name = name.split("-", 1)
+            modifiers |= MODIFIERS[prefix]
+        if name in NAMED_KEYS:
+            key = NAMED_KEYS[name]
+        elif len(name) == 1:
+            key = character_key(name)
+        else:
+            raise ValueError("key name not known to the browser driver: <%s>" % name)
+        if modifiers & 3:  # Alt and Ctrl combinations type no text
+            key = key[:3] + ("",)
+        items.append(("key", modifiers, key))
+    return items
+
+
+def decode_png_rgb(path):
+    """The RGB bytes of an 8-bit RGB, non-interlaced PNG (what the program writes)."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (depth, colour, interlace) == (8, 2, 0), path
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 3 * width
+    out = bytearray()
+    previous = bytearray(stride)
+    at = 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for x in range(stride):
+            a = line[x - 3] if x >= 3 else 0
+            b = previous[x]
+            c = previous[x - 3] if x >= 3 else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        out += line
+        previous = line
+    return width, height, bytes(out)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Session:
+    """One Chromium with one tab on the page served from page_dir."""
+
+    def __init__(self, page_dir, chromium="chromium"):
+        self.page_dir = page_dir
+        self.tmp = tempfile.mkdtemp(prefix="orvane-browser-")
+        self.downloads = os.path.join(self.tmp, "downloads")
+        os.makedirs(self.downloads)
+        self.port = free_port()
+        self.server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
+                                        "127.0.0.1", "--directory", page_dir],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        profile = os.path.join(self.tmp, "profile")
+        self.browser = subprocess.Popen([chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile, "about:blank"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.next_id = 0
+        self.events = []
+        self.ws = None
+        try:
+            self._connect(profile)
+        except Exception:
+            self.close()
+            raise
+
+    def _connect(self, profile):
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or not open(port_file).read().strip():
+            if time.time() > deadline or self.browser.poll() is not None:
+                raise RuntimeError("Chromium did not start")
+            time.sleep(0.1)
+        debug_port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % debug_port))
+        page = next(t for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
+        for domain in ("Runtime", "Log", "Page"):
+            self.call(domain + ".enable")
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+        self.wait_for_server()
+
+    def wait_for_server(self):
+        deadline = time.time() + 10
+        while True:
+            try:
+                urllib.request.urlopen(self.url(""), timeout=2).read()
+                return
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    def url(self, query):
+        return "http://127.0.0.1:%d/index.html%s" % (self.port, query)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
+        if "exceptionDetails" in result:
+            raise RuntimeError("page script failed: %s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=60, what=None):
+        deadline = time.time() + timeout
+        while not self.evaluate(expression):
+            if time.time() > deadline:
+                raise TimeoutError("the page never reached: %s" % (what or expression))
+            time.sleep(0.005)
+
+    def open(self, query=""):
+        """Opens the page and waits until the program waits for its first key."""
+        self.call("Page.navigate", url=self.url(query))
+        self.wait_idle(60)
+        self.evaluate("document.getElementById('screen').focus()")
+
+    def wait_idle(self, timeout=120):
+        self.wait_for("typeof Module === 'object' && !!Module.orvanePage && Module.orvanePage.waiting",
+                      timeout, "the program waiting for a key")
+
+    def press(self, modifiers, key):
+        name, code, vk, text = key
+        down = {"type": "keyDown" if text else "rawKeyDown", "modifiers": modifiers, "key": name, "code": code,
+                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        if text:
+            down["text"] = down["unmodifiedText"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", modifiers=modifiers, key=name, code=code,
+                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+
+    def type_script(self, script, timeout=120):
+        """Types each key once the program waits for a key, as the desktop's headless
+        runs deliver them; returns when the program waits after the last one."""
+        for _, modifiers, key in parse_script(script):
+            self.wait_idle(timeout)
+            self.press(modifiers, key)
+        self.wait_idle(timeout)
+
+    def canvas_rgb(self):
+        """The canvas as RGB bytes, 640x480."""
+        encoded = self.evaluate("""(() => {
+            const d = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+            const rgb = new Uint8Array(640 * 480 * 3);
+            for (let i = 0, j = 0; i < d.length; i += 4, j += 3) { rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2]; }
+            let s = ''; for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+            return btoa(s); })()""")
+        return base64.b64decode(encoded)
+
+    def stored_file(self, name):
+        """The bytes of a file in the program's folder in the browser, or None."""
+        encoded = self.evaluate("""(() => { try {
+            const b = FS.readFile('/orvane/' + %s); let s = '';
+            for (let i = 0; i < b.length; i += 0x8000) s += String.fromCharCode.apply(null, b.subarray(i, i + 0x8000));
+            return btoa(s); } catch (e) { return null; } })()""" % json.dumps(name))
+        return None if encoded is None else base64.b64decode(encoded)
+
+    def console_errors(self):
+        errors = []
+        for event in self.events:
+            method, params = event["method"], event.get("params", {})
+            if method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+                errors.append("console.%s: %s" % (params["type"],
+                              " ".join(str(a.get("value", a.get("description"))) for a in params.get("args", []))))
+            elif method == "Runtime.exceptionThrown":
+                errors.append("exception: %s" % params["exceptionDetails"].get("exception", {}).get(
+                    "description", params["exceptionDetails"].get("text")))
+            elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+                errors.append("log: %s %s" % (params["entry"].get("text"), params["entry"].get("url", "")))
+        return errors
+
+    def close(self):
+        if self.ws:
+            try:
+                self.call("Browser.close")
+            except Exception:
+                pass
+            self.ws.close()
+        for process in (self.browser, self.server):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def desktop_run(binary, script, folder, shot=None, tones=None):
+    """Runs the desktop program headless in folder with the key script; the exit code."""
+    env = dict(os.environ, ORVANE_VIDEO="headless", ORVANE_KEYS=script)
+    if shot:
+        env["ORVANE_SHOT_AT_EXIT"] = shot
+    if tones:
+        env["ORVANE_TONES"] = tones
+    return subprocess.run([binary], cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=300).returncode
+
+
+def first_difference(a, b, width=640):
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return "pixel (%d, %d)" % ((i // 3) % width, (i // 3) // width)
+    return "sizes %d and %d" % (len(a), len(b)) if len(a) != len(b) else None
+

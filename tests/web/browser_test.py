@@ -1,0 +1,233 @@
+"""The browser edition in real headless Chromium against the desktop program.
+
+Builds the page with emscripten, serves it on 127.0.0.1 and types the same key scripts
+into the page (real key events) and into the desktop binary running headless:
+  - the canvas equals the desktop's screen pixel for pixel for every screen case;
+  - data files written in the page equal the desktop's byte for byte (for every map
+    and picture; asserted for the maps whose arithmetic is exact once extended
+    arithmetic has the x87's format, reported for the others);
+  - a print job is the desktop's PCL job and opens the browser's print dialog;
+  - the tone follows the desktop's frequencies and the page's audio graph sounds a
+    square wave at that frequency;
+  - files survive a reload (the next data file takes the next number) and download;
+  - the page's console shows no error.
+Usage: browser_test.py --binary DESKTOP_ORVANE --source SOURCE_DIR --build-dir DIR
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+# name, key script, page query, desktop arguments, whether the picture shows chaotic
+# orbits (whose pixels follow the last bits of extended arithmetic)
+SCREEN_CASES = [
+    ("main menu", "", "", [], False),
+    ("main menu in Portuguese", "", "?lang=pt", ["p"], False),
+    ("calculation screen", "s", "", [], False),
+    ("Logistic bifurcation run", "sb<Enter>", "", [], True),
+    ("Tent time evolution", "sm3t<Enter>", "", [], False),
+    ("map chooser", "sm", "", [], False),
+    ("manual page", "s<F1><PgDn><Down>", "", [], False),
+    ("help screen", "sh", "", [], False),
+    ("About screen", "a", "", [], False),
+    ("defaults screen", "sd", "", [], False),
+    ("zoom", "sb<Enter>z--<Up><Right><End><Enter>", "", [], True),
+    ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", [], False),
+    ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", [], False),
+]
+MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
+EXACT_MAPS = {1, 2, 3, 4}
+PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
+PRINT_STUB = "window.print = () => { window.orvanePrintDialogs = (window.orvanePrintDialogs || 0) + 1; };"
+
+
+class Checks:
+    def __init__(self):
+        self.failures = []
+
+    def check(self, condition, what):
+        print(("ok    " if condition else "FAIL  ") + what, flush=True)
+        if not condition:
+            self.failures.append(what)
+
+
+def build_page(source, build_dir):
+    env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
+    subprocess.run(["emcmake", "cmake", "-S", source, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2"], env=env, check=True, stdout=subprocess.DEVNULL)
+
+
+def desktop(binary, script, folder, arguments=(), **extra):
+    env = dict(os.environ, ORVANE_VIDEO="headless", ORVANE_KEYS=script, **extra)
+    return subprocess.run([binary] + list(arguments), cwd=folder, env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=300).returncode
+
+
+def clear_storage(session):
+    session.evaluate("for (const n of FS.readdir('/orvane')) if (n !== '.' && n !== '..') FS.unlink('/orvane/' + n)")
+
+
+def extended_is_x87(session):
+    session.open()
+    exact = session.evaluate("Module.orvanePage.extendedIsX87")
+    if not exact:
+        print("note  extended arithmetic is not the x87 format in this build: screens of chaotic orbits and "
+              "data files are compared, their differences reported only")
+    return exact
+
+
+def screen_cases(session, binary, work, checks, exact):
+    for name, script, query, arguments, chaotic in SCREEN_CASES:
+        shot = os.path.join(work, "screen.png")
+        desktop(binary, script, work, arguments, ORVANE_SHOT_AT_EXIT=shot)
+        session.open(query)
+        session.type_script(script)
+        expected = browser.decode_png_rgb(shot)[2]
+        actual = session.canvas_rgb()
+        difference = browser.first_difference(actual, expected)
+        what = "screen: %s%s" % (name, "" if difference is None else " (first difference at %s)" % difference)
+        if exact or not chaotic:
+            checks.check(difference is None, what)
+        else:
+            print("note  " + what)
+
+
+def data_files(session, binary, work, checks, exact):
+    differing = {}
+    for number, map_name in MAPS.items():
+        for key, picture in PICTURES.items():
+            script = "sm%ds%s<Enter>" % (number, key)
+            folder = tempfile.mkdtemp(dir=work)
+            desktop(binary, script, folder)
+            expected = open(os.path.join(folder, "chaos1.dsf"), "rb").read()
+            session.open()
+            clear_storage(session)
+            session.type_script(script)
+            actual = session.stored_file("chaos1.dsf")
+            same = actual == expected
+            what = "data file: %s %s" % (map_name, picture)
+            if number in EXACT_MAPS and exact:
+                checks.check(same, what)
+            elif not same:
+                lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]
+                differing[what] = "%d of %d lines differ" % (sum(lines), len(expected.split(b"\n")))
+                print("note  %s differs from the desktop's: %s" % (what, differing[what]))
+            else:
+                print("ok    %s (byte-identical)" % what)
+    return differing
+
+
+def files_and_printing(session, binary, work, checks):
+    # A print job: the desktop's PCL bytes, kept as a file, and the print dialog.
+    job = os.path.join(work, "job.pcl")
+    desktop(binary, "sm3t<Enter>p", work, ORVANE_PRINTER=job)
+    session.call("Page.addScriptToEvaluateOnNewDocument", source=PRINT_STUB)
+    session.open()
+    clear_storage(session)
+    session.type_script("sm3t<Enter>p")
+    session.wait_for("window.orvanePrintDialogs === 1", 10, "the print dialog")
+    checks.check(session.stored_file("orvane1.pcl") == open(job, "rb").read(),
+                 "print: the job is kept as orvane1.pcl, byte-identical to the desktop's PCL job")
+
+    # Files survive a reload and keep the numbering; the list offers them for download.
+    session.type_script("s<Enter>")
+    session.open()
+    listed = session.evaluate("[...document.querySelectorAll('#files li a')].map(a => a.textContent)")
+    checks.check(listed == ["chaos1.dsf", "orvane1.pcl"], "files: listed after a reload: %s" % listed)
+    session.type_script("ss<Enter>")
+    checks.check(session.stored_file("chaos2.dsf") is not None, "files: the next data file is chaos2.dsf")
+    session.evaluate("document.querySelector('#files li a').click()")
+    downloaded = os.path.join(session.downloads, "chaos1.dsf")
+    deadline = time.time() + 20
+    while not os.path.exists(downloaded) and time.time() < deadline:
+        time.sleep(0.1)
+    checks.check(os.path.exists(downloaded) and open(downloaded, "rb").read() == session.stored_file("chaos1.dsf"),
+                 "files: the download link gives the file's bytes")
+    session.evaluate("document.querySelector('#files li button').click()")
+    checks.check(session.stored_file("chaos1.dsf") is None, "files: the delete button removes the file")
+
+
+def tone(session, binary, work, checks):
+    script = "sdcf5<Enter>mm3to<Enter>"  # five steps of the Tent map with a tone each
+    log = os.path.join(work, "tones")
+    desktop(binary, script, work, ORVANE_TONES=log)
+    expected = [int(line.split()[1]) for line in open(log)]
+    session.open()
+    session.type_script(script)
+    heard = [hz for _, hz in session.evaluate("Module.orvanePage.toneLog") if hz > 0]
+    checks.check(heard == expected, "tone: the page sounds the desktop's frequencies %s (page: %s)" % (expected, heard))
+    audio = session.evaluate("audio && [audio.context.state, audio.oscillator.type]")
+    checks.check(audio == ["running", "square"], "tone: audio started by the first key, a square wave: %s" % audio)
+    # The page's own tone graph rendered offline: count the square wave's periods.
+    hz = expected[0]
+    measured = session.evaluate("""(async () => {
+        const rate = 48000, offline = new OfflineAudioContext(1, rate, rate);
+        const graph = makeToneGraph(offline);
+        graph.oscillator.frequency.value = %d; graph.gain.gain.value = TONE_GAIN;
+        const samples = (await offline.startRendering()).getChannelData(0);
+        let rising = 0;
+        for (let i = 1; i < samples.length; ++i) if (samples[i - 1] <= 0 && samples[i] > 0) ++rising;
+        return rising; })()""" % hz, await_promise=True)
+    checks.check(abs(measured - hz) <= 1, "tone: one second of the page's tone has %s periods at %d Hz" % (measured, hz))
+
+
+def responsiveness(session, checks):
+    # A long sweep keeps painting and answers q.
+    session.open()
+    session.type_script("sdct10000<Enter>n5000<Enter>m")
+    session.press(0, browser.character_key("y"))
+    session.wait_idle()
+    session.press(*browser.parse_script("<Enter>")[0][1:])
+    time.sleep(0.3)
+    first = session.canvas_rgb()
+    time.sleep(0.5)
+    checks.check(session.canvas_rgb() != first, "responsive: the screen is repainted while a long sweep runs")
+    checks.check(not session.evaluate("Module.orvanePage.waiting"), "responsive: the sweep was still running")
+    session.press(0, browser.character_key("q"))
+    try:
+        session.wait_idle(10)
+        stopped = True
+    except TimeoutError:
+        stopped = False
+    checks.check(stopped, "responsive: q stops the sweep")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--no-build", action="store_true")
+    args = parser.parse_args()
+    if not args.no_build:
+        build_page(args.source, args.build_dir)
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="orvane-browser-test-")
+    session = browser.Session(args.build_dir)
+    try:
+        exact = extended_is_x87(session)
+        screen_cases(session, os.path.abspath(args.binary), work, checks, exact)
+        differing = data_files(session, os.path.abspath(args.binary), work, checks, exact)
+        files_and_printing(session, os.path.abspath(args.binary), work, checks)
+        tone(session, os.path.abspath(args.binary), work, checks)
+        responsiveness(session, checks)
+        errors = session.console_errors()
+        checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))
+    finally:
+        session.close()
+        subprocess.run(["rm", "-rf", work])
+    print("%d data files differ from the desktop's where only a report is due" % len(differing))
+    if checks.failures:
+        print("%d failed:\n  %s" % (len(checks.failures), "\n  ".join(checks.failures)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

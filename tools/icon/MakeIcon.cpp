@@ -1,0 +1,107 @@
+// Writes the program's icon as a hicolor icon theme tree:
+//   DIR/NxN/apps/orvane.png for each size given, and DIR/scalable/apps/orvane.svg,
+// the SVG being the 64-pixel drawing as squares, so that it scales without blurring.
+// Usage: orvane_icon DIR SIZE...
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Icon.h"
+#include "platform/VideoMemory.h"
+
+namespace {
+
+bool writePng(const std::filesystem::path& path, int size, const std::vector<std::uint8_t>& pixels) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<std::size_t>(size) * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t index = pixels[static_cast<std::size_t>(y) * size + x];
+            const std::uint32_t c = index == icon::transparent ? 0 : egaPalette[index];
+            row[4 * x] = static_cast<png_byte>(c >> 16);
+            row[4 * x + 1] = static_cast<png_byte>(c >> 8);
+            row[4 * x + 2] = static_cast<png_byte>(c);
+            row[4 * x + 3] = index == icon::transparent ? 0 : 255;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// One rectangle per run of equal pixels along a row.
+bool writeSvg(const std::filesystem::path& path) {
+    constexpr int size = 64;
+    const std::vector<std::uint8_t> pixels = icon::drawIcon(size);
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << size << "\" height=\"" << size
+        << "\" viewBox=\"0 0 " << size << ' ' << size << "\" shape-rendering=\"crispEdges\">\n"
+        << "<title>ORVANE</title>\n";
+    for (int y = 0; y < size; ++y) {
+        int x = 0;
+        while (x < size) {
+            const std::uint8_t index = pixels[static_cast<std::size_t>(y) * size + x];
+            int end = x + 1;
+            while (end < size && pixels[static_cast<std::size_t>(y) * size + end] == index) ++end;
+            if (index != icon::transparent) {
+                char colour[8];
+                std::snprintf(colour, sizeof colour, "#%06X", static_cast<unsigned>(egaPalette[index]));
+                out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << end - x << "\" height=\"1\" fill=\""
+                    << colour << "\"/>\n";
+            }
+            x = end;
+        }
+    }
+    out << "</svg>\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s DIR SIZE...\n", argv[0]);
+        return 64;
+    }
+    const std::filesystem::path root = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const int size = std::atoi(argv[i]);
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "orvane_icon: size %s is not between 16 and 1024\n", argv[i]);
+            return 64;
+        }
+        const std::filesystem::path folder = root / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
+        std::filesystem::create_directories(folder);
+        if (!writePng(folder / "orvane.png", size, icon::drawIcon(size))) {
+            std::fprintf(stderr, "orvane_icon: cannot write %s\n", (folder / "orvane.png").c_str());
+            return 1;
+        }
+    }
+    const std::filesystem::path scalable = root / "scalable" / "apps";
+    std::filesystem::create_directories(scalable);
+    if (!writeSvg(scalable / "orvane.svg")) {
+        std::fprintf(stderr, "orvane_icon: cannot write %s\n", (scalable / "orvane.svg").c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -177,6 +177,21 @@ def tone(session, binary, work, checks):
     checks.check(abs(measured - hz) <= 1, "tone: one second of the page's tone has %s periods at %d Hz" % (measured, hz))
 
 
+def page_keys_and_screenshot(session, work, checks):
+    session.open()
+    session.evaluate("window.addEventListener('keydown', e => { window.lastKeyPrevented = e.defaultPrevented; })")
+    session.type_script("<F1>")
+    checks.check(session.evaluate("window.lastKeyPrevented") is True, "keys: F1 is kept from the browser")
+    session.evaluate("document.getElementById('screenshot').click()")
+    shot = os.path.join(session.downloads, "orvane-screen-001.png")
+    deadline = time.time() + 20
+    while not os.path.exists(shot) and time.time() < deadline:
+        time.sleep(0.1)
+    time.sleep(0.2)
+    checks.check(os.path.exists(shot) and browser.decode_png_rgb(shot)[2] == session.canvas_rgb(),
+                 "screenshot: the button saves the screen as orvane-screen-001.png")
+
+
 def responsiveness(session, checks):
     # A long sweep keeps painting and answers q.
     session.open()
@@ -198,6 +213,22 @@ def responsiveness(session, checks):
     checks.check(stopped, "responsive: q stops the sweep")
 
 
+def offline(session, checks):
+    # Once the page has been opened it starts without its server.
+    session.open()
+    session.wait_for("navigator.serviceWorker.ready.then(() => caches.open('orvane-page'))"
+                     ".then(cache => cache.match('orvane.wasm')).then(kept => !!kept)", 30, "the page kept offline")
+    session.server.terminate()
+    session.server.wait()
+    try:
+        session.open()
+        session.type_script("s")
+        started = True
+    except (TimeoutError, RuntimeError):
+        started = False
+    checks.check(started, "offline: the page starts and runs without its server")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -216,9 +247,11 @@ def main():
         differing = data_files(session, os.path.abspath(args.binary), work, checks, exact)
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
+        page_keys_and_screenshot(session, work, checks)
         responsiveness(session, checks)
         errors = session.console_errors()
         checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))
+        offline(session, checks)
     finally:
         session.close()
         subprocess.run(["rm", "-rf", work])

@@ -133,10 +133,12 @@ const yieldChannel = new MessageChannel();
 const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
 let lastFrameMs = performance.now();
-(function countFrames() {
-  lastFrameMs = performance.now();
+function countFrames() {
+  const now = performance.now();
+  if (!page.waiting) page.longestFrameGapMs = Math.max(page.longestFrameGapMs, now - lastFrameMs);
+  lastFrameMs = now;
   requestAnimationFrame(countFrames);
-})();
+}
 
 function queueKey(kind, value) {
   keys.push((kind << 24) | value);
@@ -154,6 +156,13 @@ const page = {
   delayMs: 0,          // time the program spent in its own delays
   keysTaken: 0,
   ended: false,
+  // How long the program worked after it took its last key until it waited for the
+  // next one, its own delays (beeps) left out; the longest time between two painted
+  // frames while it was not waiting.
+  keyTakenMs: 0,
+  delaySinceKeyMs: 0,
+  lastRunMs: 0,
+  longestFrameGapMs: 0,
 
   show(rgba) {
     image.data.set(rgba);
@@ -162,15 +171,19 @@ const page = {
   nextKey() {
     if (!keys.length) return -1;
     ++page.keysTaken;
+    page.keyTakenMs = performance.now();
+    page.delaySinceKeyMs = 0;
     return keys.shift();
   },
   waitForKey() {
     if (keys.length) return Promise.resolve();
+    page.lastRunMs = performance.now() - page.keyTakenMs - page.delaySinceKeyMs;
     page.waiting = true;
     return new Promise(resolve => { keyWaiter = resolve; });
   },
   sleep(milliseconds) {
     page.delayMs += milliseconds;
+    page.delaySinceKeyMs += milliseconds;
     return new Promise(resolve => setTimeout(resolve, milliseconds));
   },
   // A message comes back as the next task, after the browser's input events; when no
@@ -201,6 +214,8 @@ const page = {
     page.ended = true;
   },
 };
+
+requestAnimationFrame(countFrames);
 
 // ---- Files -----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@ test_packages=(libgtest-dev libbenchmark-dev python3
                xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
                cups-client                                                   # printer readiness
                dpkg-dev file desktop-file-utils                              # the Debian package
+               clang libclang-rt-14-dev                                      # fuzzing
                emscripten chromium python3-websocket                         # the browser edition
 )
 web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)

@@ -60,7 +60,7 @@ TypedNumber typeNumber(int x, int y) {
 
     const std::optional<Extended> value = parseNumber(text);
     result.isNumber = value.has_value();
-    result.value = value.value_or(0.0L);
+    result.value = value.value_or(Extended(0));
     graph::setColor(graph::White);
     return result;
 }

@@ -178,7 +178,7 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    if (drawCurve(map, iterate, 0.001L / (iterate >= 1 ? iterate : 1), start)) drawWeb(map, iterate);
+    if (drawCurve(map, iterate, Extended(0.001L) / (iterate >= 1 ? iterate : 1), start)) drawWeb(map, iterate);
 }
 
 }  // namespace

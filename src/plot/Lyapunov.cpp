@@ -82,7 +82,7 @@ void sweepColumns(const Map& map) {
                       static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot, settings.tolerance};
     const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
     // The polyline starts at the left end of the window, on the level of the value 0.
-    ScreenPoint previous = calculation::screenPointOf(settings.initialParameter, 0.0);
+    ScreenPoint previous = calculation::screenPointOf(static_cast<double>(settings.initialParameter), 0.0);
 
     calculation::sweepParameter([&](Extended p) {
         const ColumnSum s = runColumn(map, p, sweep);
@@ -111,8 +111,8 @@ void plotLyapunov() {
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "L");
     if (settings.modeChanged) {
-        settings.worldYMin = -1.0L;
-        settings.worldYMax = 1.0L;
+        settings.worldYMin = Extended(-1.0L);
+        settings.worldYMax = Extended(1.0L);
         settings.modeChanged = false;
     }
     calculation::drawParameterAxisLabel();

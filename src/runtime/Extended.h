@@ -1,10 +1,49 @@
 #pragma once
 // Extended: the program's one name for extended-precision arithmetic, the x87's 80-bit
 // format (64-bit significand, 15-bit exponent, round to nearest even). On x86 it is
-// long double itself. The maths the calculations use on extended values are in the
-// namespace ext, so that the same source computes with another representation of the
-// same format.
+// long double itself. Where long double is another format (IEEE quad on WebAssembly
+// and ARM64 Linux, double on some systems), or when ORVANE_SOFT_EXTENDED is defined,
+// it is SoftExtended, which computes the same format in software and gives the same
+// bits. The maths the calculations use on extended values are in the namespace ext,
+// so that the same source computes with either representation.
+//
+// Constants are written as long double literals (2.0L); with SoftExtended they convert
+// at compile time.
+#include <cfloat>
 #include <cmath>
+
+#if LDBL_MANT_DIG != 64 || defined(ORVANE_SOFT_EXTENDED)
+
+#if LDBL_MANT_DIG < 64
+// The constants of the calculations are long double literals; a long double narrower
+// than the x87's would round them before SoftExtended sees them.
+#error "Extended needs a long double of at least 64 significand bits for its constants"
+#endif
+#define ORVANE_EXTENDED_IN_SOFTWARE 1
+#include "runtime/SoftExtended.h"
+
+using Extended = SoftExtended;
+
+namespace ext {
+
+inline Extended abs(Extended v) { return SoftExtended::fromBits(v.signExponent() & 0x7FFF, v.significand()); }
+inline Extended floor(Extended v) { return softFloor(v); }
+inline Extended trunc(Extended v) { return softTrunc(v); }
+inline Extended sqrt(Extended v) { return softSqrt(v); }
+inline Extended sin(Extended v) { return softSin(v); }
+inline Extended cos(Extended v) { return softCos(v); }
+inline Extended exp(Extended v) { return softExp(v); }
+inline Extended log(Extended v) { return softLog(v); }
+inline Extended ldexp(Extended v, int e) { return softLdexp(v, e); }
+inline Extended frexp(Extended v, int* e) { return softFrexp(v, e); }
+inline bool isnan(Extended v) { return v.isNaN(); }
+inline bool isinf(Extended v) { return v.isInf(); }
+inline bool signbit(Extended v) { return v.signBit(); }
+inline constexpr Extended infinity() { return SoftExtended::infinity(); }
+
+}  // namespace ext
+
+#else
 
 using Extended = long double;
 
@@ -26,3 +65,5 @@ inline bool signbit(Extended v) { return std::signbit(v); }
 inline constexpr Extended infinity() { return HUGE_VALL; }
 
 }  // namespace ext
+
+#endif

@@ -15,9 +15,14 @@ std::string fixedText(Extended value, int width, int decimals) {
     if (ext::isnan(value)) return padLeft("NaN", width);
     if (ext::isinf(value)) return padLeft(value > 0 ? "Inf" : "-Inf", width);
     if (decimals < 0) decimals = 0;
+#ifdef ORVANE_EXTENDED_IN_SOFTWARE
+    // The text that printf writes into the same buffer on x86.
+    std::string text = softFixedDecimal(value, decimals).substr(0, 4999);
+#else
     char buffer[5000];
     std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
     std::string text(buffer);
+#endif
     // A negative value keeps its minus sign even when it rounds to zero; negative zero
     // is not below zero and is written without one.
     if (text[0] == '-' && !(value < 0)) text.erase(0, 1);
@@ -41,5 +46,9 @@ std::optional<Extended> parseNumber(std::string_view text) {
     }
     if (digits == 0 || i != text.size()) return std::nullopt;
     std::string number(text.substr(start));
+#ifdef ORVANE_EXTENDED_IN_SOFTWARE
+    return softParseDecimal(number);
+#else
     return std::strtold(number.c_str(), nullptr);
+#endif
 }

@@ -14,6 +14,7 @@ public:
     constexpr SixByteReal() = default;
     SixByteReal(Extended value) { *this = fromExtended(value); }  // NOLINT: stored on assignment
     operator Extended() const { return toExtended(); }            // NOLINT: read as extended
+    explicit operator double() const { return static_cast<double>(toExtended()); }  // exact
 
     static SixByteReal fromExtended(Extended value);
     static SixByteReal fromBytes(const std::array<std::uint8_t, 6>& bytes);

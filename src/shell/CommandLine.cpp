@@ -52,8 +52,11 @@ Exit status:
   2, 3, 4, 5, 101
              a file could not be created or written (file not found, path not
              found, too many open files, access denied, disk write error);
-  160        the printer failed while printing;
-  64         a malformed key script or setting of a headless run;
+  160        lp failed while printing (a file or device printer that fails
+             gives one of the file numbers above);
+  64         a setting the program cannot use: an unknown ORVANE_VIDEO, or in
+             a headless run a malformed key script or ORVANE_KEY_PATIENCE, or a
+             key-script file that cannot be read;
   66         the key script of a headless run ran out.
 )";
 }

@@ -39,7 +39,7 @@ void applyMapDefaults() {
         settings.alpha = row.alpha;
         settings.initialParameter = row.initial;
         settings.finalParameter = row.final;
-        settings.parameterStep = 0.001L;
+        settings.parameterStep = Extended(0.001L);
         settings.mapYMin = row.yMin;
         settings.mapYMax = row.yMax;
         if (row.kind == 'z') settings.beta = 2.0;

@@ -4,11 +4,19 @@
 #   reach the program);
 # - a window made larger shows the screen scaled by a whole factor, centred;
 # - the run's closing beep plays as a 1000 Hz square wave (SDL's disk audio driver);
-# - PrtSc saves the screen under the next free name and overwrites nothing;
+# - PrtSc saves the screen under the next free name and overwrites nothing, and the
+#   title names the file for a while (or says that the screen was not saved);
+# - while Caps Lock is on the title says that commands act in lower case only;
 # - q ends the program with exit code 0; closing the window does too, at once, also in
 #   the middle of a run that writes a data file, which is left with whole lines;
 # - without a display one line says how to run instead, and the exit code is 1;
-# - with no usable audio driver the program still runs.
+# - with no usable audio driver the program still runs, and without a sound device the
+#   terminal gets one line of the program's own, none of the sound libraries';
+# - a data file that cannot be created shows the error report on the text screen, as the
+#   headless run does, and the window stays until a key or its close; the exit code is
+#   the error's number and standard error keeps the report's line;
+# - under a small window manager (evilwm) Alt+Enter fills the screen with the picture
+#   scaled by a whole factor, and brings the window back.
 # Usage: bash window_smoke.sh PATH-TO-ORVANE. Skips (exit 0) without xvfb-run and friends.
 set -u
 
@@ -16,7 +24,7 @@ bin=${1:?usage: window_smoke.sh PATH-TO-ORVANE}
 bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
 
 if [ -z "${ORVANE_SMOKE_INNER:-}" ]; then
-    for tool in xvfb-run xauth xdotool import compare convert identify sox python3; do
+    for tool in xvfb-run xauth xdotool xprop import compare convert identify sox python3 evilwm; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "window_smoke: skipped, $tool is not installed"
             exit 0
@@ -90,6 +98,19 @@ wait_for_picture() {
     return 1
 }
 
+# Waits (up to 10 s) until the window's title matches the shell pattern $2.
+wait_for_title() {
+    local tries=0
+    while [ $tries -lt 100 ]; do
+        # shellcheck disable=SC2254
+        case "$(xdotool getwindowname "$1" 2>/dev/null)" in $2) return 0 ;; esac
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    echo "  title: $(xdotool getwindowname "$1" 2>/dev/null)"
+    return 1
+}
+
 # Waits (up to 20 s) for a process to end; its exit code, or 124 when it did not end.
 wait_for_exit() {
     local pid=$1 tries=0
@@ -125,6 +146,12 @@ wait_for_picture "$wid" headless/menu.png || fail "main menu differs from the he
 xdotool key --window "$wid" Print
 sleep 0.5
 [ "$(cat orvane-screen-001.png)" = keep ] || fail "PrtSc overwrote orvane-screen-001.png"
+wait_for_title "$wid" 'ORVANE - screen saved as orvane-screen-002.png' || fail "the title does not name the saved screen"
+wait_for_title "$wid" ORVANE || fail "the title keeps naming the saved screen"
+xdotool key --window "$wid" Caps_Lock
+wait_for_title "$wid" 'ORVANE - Caps Lock is on*lower case*' || fail "the title does not say that Caps Lock is on"
+xdotool key --window "$wid" Caps_Lock
+wait_for_title "$wid" ORVANE || fail "the title still speaks of Caps Lock after it was switched off"
 if [ -f orvane-screen-002.png ]; then
     [ "$(compare -metric AE orvane-screen-002.png headless/menu.png null: 2>&1)" = 0 ] ||
         fail "PrtSc picture differs from the main menu"
@@ -207,6 +234,96 @@ case $message in
 *"ssh -X"*ORVANE_VIDEO=headless*) ;;
 *) fail "without a display the message does not say how to run: $message" ;;
 esac
+
+# Runs 4 and 5: a data file that cannot be created, since the folder the program was
+# started in is removed under it; the run is ended by a key, then by closing the window.
+# The sound device named does not exist: the sound libraries complain, to no one.
+mkdir "$work/headless-gone" && cd "$work/headless-gone" && rmdir "$work/headless-gone" || exit 1
+ORVANE_VIDEO=headless ORVANE_KEYS='ss<Enter>' ORVANE_SHOT_AT_EXIT="$work/headless/report.png" "$bin" >/dev/null 2>&1
+code=$?
+[ $code = 2 ] || fail "headless, a data file in a removed folder gave exit code $code, not 2"
+cd "$work" || exit 1
+for ending in key close; do
+    mkdir "$work/gone" && cd "$work/gone" || exit 1
+    SDL_AUDIODRIVER=alsa AUDIODEV=orvane-no-such-device "$bin" >"$work/report-$ending.log" 2>&1 &
+    pid=$!
+    cd "$work" && rmdir "$work/gone"
+    wid=$(find_window)
+    if [ -z "$wid" ]; then
+        fail "no window appeared for the error report ($ending)"
+        kill -KILL "$pid" 2>/dev/null
+        continue
+    fi
+    wait_for_picture "$wid" headless/menu.png || fail "main menu differs ($ending)"
+    if [ $ending = key ]; then
+        xdotool key --window "$wid" Print
+        wait_for_title "$wid" 'ORVANE - screen not saved*' || fail "the title does not say that PrtSc failed"
+    fi
+    xdotool key --delay 100 --window "$wid" s s Return
+    wait_for_picture "$wid" headless/report.png || fail "the error report differs from the headless one ($ending)"
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the window did not stay with the error report ($ending)"
+    if [ $ending = key ]; then xdotool key --window "$wid" x; else close_window "$wid"; fi
+    wait_for_exit "$pid"
+    code=$?
+    [ $code = 2 ] || fail "the error report ended by $ending with exit code $code, not 2"
+    log="$work/report-$ending.log"
+    grep -qx 'Runtime error 2: File not found (creating chaos1.dsf: No such file or directory)' "$log" ||
+        fail "standard error lacks the report ($ending): $(cat "$log")"
+    [ "$(grep -c 'running silent' "$log")" = 1 ] || fail "not one line says the program runs silent ($ending)"
+    noise=$(grep -v -e '^orvane: ' -e '^Runtime error ' "$log")
+    [ -z "$noise" ] || fail "lines on the terminal that are not the program's ($ending): $noise"
+done
+
+# Run 6: Alt+Enter under a window manager: full screen with the picture twice over,
+# centred on black, and back to the window.
+# Xvfb has only the core font "fixed"; evilwm's own default font would stop it.
+evilwm -fn fixed >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+"$bin" >run6.log 2>&1 &
+pid=$!
+wid=$(find_window)
+if [ -n "$wid" ]; then
+    wait_for_picture "$wid" headless/menu.png || fail "main menu differs under the window manager"
+    xdotool windowactivate --sync "$wid" || fail "the window manager cannot activate the window"
+    xdotool key alt+Return
+    full=no
+    for _ in $(seq 50); do
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        if [ "${WIDTH}x${HEIGHT}" = 1400x1000 ] && timeout 5 import -window root root.png 2>/dev/null &&
+            convert root.png -crop 1280x960+60+20 +repage inner.png &&
+            [ "$(compare -metric AE inner.png menu-x2.png null: 2>&1)" = 0 ] &&
+            [ "$(convert root.png -crop 60x1000+0+0 -format '%[fx:maxima]' info:)" = 0 ]; then
+            full=yes
+            break
+        fi
+        sleep 0.2
+    done
+    [ $full = yes ] || fail "Alt+Enter does not fill the screen with the picture twice over (${WIDTH}x${HEIGHT})"
+    xdotool key alt+Return
+    back=no
+    for _ in $(seq 50); do
+        eval "$(xdotool getwindowgeometry --shell "$wid")"
+        [ "${WIDTH}x${HEIGHT}" = 640x480 ] && back=yes && break
+        sleep 0.2
+    done
+    [ $back = yes ] || fail "the second Alt+Enter does not bring the 640x480 window back (${WIDTH}x${HEIGHT})"
+    wait_for_picture "$wid" headless/menu.png || fail "main menu differs after full screen"
+    xdotool key q
+    wait_for_exit "$pid"
+    code=$?
+    [ $code = 0 ] || fail "quitting after full screen gave exit code $code"
+else
+    fail "no window appeared under the window manager"
+    cat run6.log
+    kill -KILL "$pid" 2>/dev/null
+fi
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
 
 if [ $failures -gt 0 ]; then
     echo "window_smoke: $failures failures"

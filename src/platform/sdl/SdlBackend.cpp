@@ -265,8 +265,9 @@ void saveScreenshot(SdlState& state) {
         int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            std::fprintf(stderr, "orvane: screen not saved: %s: %s\n", name, std::strerror(errno));
-            noteInTitle(state, std::string("screen not saved: ") + std::strerror(errno));
+            const std::string reason = std::strerror(errno);
+            std::fprintf(stderr, "orvane: screen not saved: %s: %s\n", name, reason.c_str());
+            noteInTitle(state, "screen not saved: " + reason);
             return;
         }
         ::close(fd);

@@ -1,0 +1,625 @@
+#include "runtime/SoftExtended.h"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+// The transcendental functions work in double-double arithmetic (an unevaluated sum of
+// two doubles, about 106 bits) and round the sum once to the extended format. The
+// error-free transformations below rely on every double operation being rounded on
+// its own: the build turns off the contraction of a * b + c into a fused operation.
+
+namespace {
+
+using U128 = unsigned __int128;
+
+// ----- double-double arithmetic ----------------------------------------------------
+
+struct DD {
+    double hi = 0, lo = 0;
+};
+
+inline DD twoSum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+inline DD quickTwoSum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+inline DD split(double a) {
+    const double t = 134217729.0 * a;  // 2^27 + 1
+    const double hi = t - (t - a);
+    return {hi, a - hi};
+}
+inline DD twoProd(double a, double b) {
+    const double p = a * b;
+    const DD sa = split(a), sb = split(b);
+    return {p, ((sa.hi * sb.hi - p) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo};
+}
+inline DD operator+(DD a, DD b) {
+    DD s = twoSum(a.hi, b.hi);
+    const DD t = twoSum(a.lo, b.lo);
+    s.lo += t.hi;
+    s = quickTwoSum(s.hi, s.lo);
+    s.lo += t.lo;
+    return quickTwoSum(s.hi, s.lo);
+}
+inline DD operator-(DD a) { return {-a.hi, -a.lo}; }
+inline DD operator-(DD a, DD b) { return a + (-b); }
+inline DD operator*(DD a, DD b) {
+    DD p = twoProd(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return quickTwoSum(p.hi, p.lo);
+}
+inline DD operator*(DD a, double b) {
+    DD p = twoProd(a.hi, b);
+    p.lo += a.lo * b;
+    return quickTwoSum(p.hi, p.lo);
+}
+inline DD operator/(DD a, DD b) {
+    const double q1 = a.hi / b.hi;
+    DD r = a - b * q1;
+    const double q2 = r.hi / b.hi;
+    r = r - b * q2;
+    const double q3 = r.hi / b.hi;
+    DD q = quickTwoSum(q1, q2);
+    return q + DD{q3, 0};
+}
+inline DD ldexpDD(DD a, int e) { return {std::ldexp(a.hi, e), std::ldexp(a.lo, e)}; }
+
+// The exact value of a finite SoftExtended within double's range as a double-double.
+DD toDD(SoftExtended v) {
+    const double hi = static_cast<double>(v);
+    return {hi, static_cast<double>(v - SoftExtended(hi))};
+}
+
+// (a.hi + a.lo) * 2^scale rounded once to the extended format.
+SoftExtended fromDD(DD a, int scale) {
+    if (a.hi == 0) return SoftExtended(a.hi);
+    const bool negative = a.hi < 0;
+    int eh = 0, el = 0;
+    const double fh = std::frexp(std::fabs(a.hi), &eh);
+    const std::uint64_t mh = static_cast<std::uint64_t>(std::ldexp(fh, 53));  // value mh * 2^(eh - 53)
+    U128 sum = static_cast<U128>(mh) << 70;                                     // weight 2^(eh - 123)
+    if (a.lo != 0) {
+        const double fl = std::frexp(std::fabs(a.lo), &el);
+        const std::uint64_t ml = static_cast<std::uint64_t>(std::ldexp(fl, 53));
+        const int shift = (el - 53) - (eh - 123);
+        U128 part = 0;
+        bool inexact = false;
+        if (shift >= 0) {
+            part = static_cast<U128>(ml) << shift;
+        } else if (shift > -128) {
+            part = static_cast<U128>(ml) >> -shift;
+            inexact = (static_cast<U128>(ml) << (128 + shift)) != 0;
+        } else {
+            inexact = true;
+        }
+        if ((a.lo < 0) == negative) {
+            sum += part;
+            if (inexact) sum |= 1;
+        } else {
+            sum -= part;
+            if (inexact) sum = (sum - 1) | 1;
+        }
+    }
+    const int top = 127 - soft_detail::countlZero128(sum);  // the highest set bit
+    const U128 normalized = sum << (127 - top);
+    // value = normalized * 2^(eh - 123 - (127 - top)); the format's exponent is that + 127 + bias.
+    return SoftExtended::round(negative, eh - 123 + top + SoftExtended::bias + scale, normalized);
+}
+
+// ----- constants -------------------------------------------------------------------
+
+// ln 2 as a 38-bit head (k * head is exact for every k here) and two more parts.
+constexpr double ln2Head = 0.6931471805582987;
+constexpr double ln2Mid = 1.6465949582897082e-12;
+constexpr double ln2Tail = -1.0077949135905144e-28;
+constexpr DD ln2 = {0.6931471805599453, 2.3190468138462996e-17};
+constexpr DD halfPi = {1.5707963267948966, 6.123233995736766e-17};
+constexpr double sqrtTwo = 1.4142135623730951;
+
+constexpr std::uint64_t twoOverPiBits[] = {
+#include "runtime/TwoOverPi.inc"
+};
+constexpr int twoOverPiWords = sizeof twoOverPiBits / sizeof twoOverPiBits[0];
+
+struct Coefficients {
+    std::array<DD, 10> inverseFactorial{};  // 1/n!
+    std::array<DD, 24> inverseOdd{};        // 1/(2n+1)
+    std::array<DD, 32> alternatingFactorial{};  // (-1)^n / n!
+    Coefficients() {
+        double factorial = 1;
+        for (int n = 0; n < 32; ++n) {
+            if (n > 0) factorial *= n;  // exact up to 22!, then rounded (beyond double's use)
+            DD f{factorial, 0};
+            if (n > 22) {
+                // n! = 22! * 23 * ... * n in double-double.
+                f = DD{1124000727777607680000.0, 0};
+                for (int k = 23; k <= n; ++k) f = f * static_cast<double>(k);
+            }
+            const DD inv = DD{1, 0} / f;
+            if (n < 10) inverseFactorial[n] = inv;
+            alternatingFactorial[n] = (n / 2) % 2 ? -inv : inv;
+        }
+        for (int n = 0; n < 24; ++n) inverseOdd[n] = DD{1, 0} / DD{2.0 * n + 1, 0};
+    }
+};
+const Coefficients& coefficients() {
+    static const Coefficients c;
+    return c;
+}
+
+// ----- the functions -------------------------------------------------------------------
+
+SoftExtended quietNaN(SoftExtended v) {
+    return SoftExtended::fromBits(v.signExponent(), v.significand() | SoftExtended::quietBit);
+}
+
+// e^r - 1 for |r| <= 0.35: Taylor series of r / 2^10, then ten doublings through
+// (1 + u)^2 - 1 = 2u + u^2, which keep the error relative to u.
+DD expMinusOne(DD r) {
+    const Coefficients& c = coefficients();
+    const DD s = ldexpDD(r, -10);
+    DD p = c.inverseFactorial[9];
+    for (int n = 8; n >= 1; --n) p = p * s + c.inverseFactorial[n];
+    DD u = p * s;
+    for (int i = 0; i < 10; ++i) u = ldexpDD(u, 1) + u * u;
+    return u;
+}
+
+// The 2/pi reduction of |x| >= pi/4 (any magnitude): the quadrant and the remainder
+// in [-pi/4, pi/4] to double-double precision.
+DD reduceQuarterTurns(SoftExtended x, int& quadrant) {
+    const std::uint64_t m = x.significand();
+    const int e = x.biasedExponent() - SoftExtended::bias - 63;  // |x| = m * 2^e
+    // Words of 2/pi whose products with m are multiples of 4 are left out.
+    const int first = e >= 2 ? (e - 2) / 64 : 0;
+    std::array<std::uint64_t, 6> product{};  // m * (5 words of 2/pi), least significant first
+    std::uint64_t carry = 0;
+    for (int k = 4; k >= 0; --k) {
+        const int index = first + k;
+        const std::uint64_t word = index < twoOverPiWords ? twoOverPiBits[index] : 0;
+        const U128 p = static_cast<U128>(m) * word + carry;
+        product[4 - k] = static_cast<std::uint64_t>(p);
+        carry = static_cast<std::uint64_t>(p >> 64);
+    }
+    product[5] = carry;
+    // value = product * 2^(e - 64 (first + 5)): bit `point` is the units bit.
+    const int point = 64 * (first + 5) - e;
+    auto bit = [&](int i) -> unsigned {
+        if (i < 0 || i >= 384) return 0;
+        return (product[i / 64] >> (i % 64)) & 1;
+    };
+    quadrant = static_cast<int>(bit(point) | (bit(point + 1) << 1));
+    // The 256 fraction bits below the point, most significant first in words.
+    std::array<std::uint64_t, 4> f{};
+    for (int w = 0; w < 4; ++w) {
+        std::uint64_t word = 0;
+        for (int b = 0; b < 64; ++b) word = (word << 1) | bit(point - 1 - 64 * w - b);
+        f[w] = word;
+    }
+    bool negative = false;
+    if (f[0] >> 63) {  // past one half: the next quadrant, less the rest
+        ++quadrant;
+        negative = true;
+        std::uint64_t borrowIn = 1;  // 2^256 - f
+        for (int w = 3; w >= 0; --w) {
+            const std::uint64_t v = ~f[w] + borrowIn;
+            borrowIn = (borrowIn && v == 0) ? 1 : 0;
+            f[w] = v;
+        }
+    }
+    quadrant &= 3;
+    int zeros = 0;
+    int lead = 0;
+    while (lead < 4 && f[lead] == 0) ++lead, zeros += 64;
+    if (lead == 4) return {0, 0};
+    const int shift = std::countl_zero(f[lead]);
+    zeros += shift;
+    auto wordAt = [&](int i) { return i < 4 ? f[i] : 0; };
+    std::uint64_t top = wordAt(lead), next = wordAt(lead + 1), after = wordAt(lead + 2);
+    if (shift) {
+        top = (top << shift) | (next >> (64 - shift));
+        next = (next << shift) | (after >> (64 - shift));
+    }
+    // The top 53 bits exactly, and the next 75 rounded: 106 bits of the fraction.
+    const std::uint64_t head = top & ~((std::uint64_t(1) << 11) - 1);
+    const U128 rest = (static_cast<U128>(top - head) << 64) | next;
+    const double hi = static_cast<double>(head);
+    DD fraction = quickTwoSum(std::ldexp(hi, -64 - zeros), std::ldexp(static_cast<double>(rest), -128 - zeros));
+    DD r = fraction * halfPi;
+    return negative ? -r : r;
+}
+
+DD sinSeries(DD r) {  // |r| <= pi/4
+    const Coefficients& c = coefficients();
+    const DD r2 = r * r;
+    double tail = c.alternatingFactorial[31].hi;
+    for (int n = 29; n >= 19; n -= 2) tail = tail * r2.hi + c.alternatingFactorial[n].hi;
+    DD p{tail, 0};
+    for (int n = 17; n >= 1; n -= 2) p = p * r2 + c.alternatingFactorial[n];
+    return p * r;
+}
+DD cosSeries(DD r) {
+    const Coefficients& c = coefficients();
+    const DD r2 = r * r;
+    double tail = c.alternatingFactorial[30].hi;
+    for (int n = 28; n >= 18; n -= 2) tail = tail * r2.hi + c.alternatingFactorial[n].hi;
+    DD p{tail, 0};
+    for (int n = 16; n >= 0; n -= 2) p = p * r2 + c.alternatingFactorial[n];
+    return p;
+}
+
+SoftExtended sinOrCos(SoftExtended x, bool cosine) {
+    if (x.isNaN()) return quietNaN(x);
+    if (x.isInf()) return SoftExtended::indefinite();
+    const SoftExtended a = x.signBit() ? -x : x;
+    if (a.biasedExponent() < SoftExtended::bias - 40) {  // |x| < 2^-40
+        if (cosine) return SoftExtended(1);
+        return x;
+    }
+    int quadrant = 0;
+    DD r;
+    constexpr SoftExtended quarterPi = SoftExtended::fromBits(SoftExtended::bias - 1, 0xC90FDAA22168C234ULL);
+    if (a < quarterPi) {
+        r = toDD(a);
+    } else {
+        r = reduceQuarterTurns(a, quadrant);
+    }
+    const int turn = cosine ? (quadrant + 1) & 3 : quadrant;  // cos x = sin(x + pi/2)
+    DD v = (turn & 1) ? cosSeries(r) : sinSeries(r);
+    if (turn & 2) v = -v;
+    if (!cosine && x.signBit()) v = -v;
+    if (v.hi == 0) return SoftExtended();
+    return fromDD(v, 0);
+}
+
+}  // namespace
+
+SoftExtended softSqrt(SoftExtended v) {
+    if (v.isNaN()) return quietNaN(v);
+    if (v.isZero()) return v;
+    if (v.signBit()) return SoftExtended::indefinite();
+    if (v.isInf()) return v;
+    std::uint64_t m = 0;
+    const int e = v.normalize(m) - SoftExtended::bias;  // v = m * 2^(e - 63)
+    // v = n * 2^(2k - 126) with n = m * 2^63 or m * 2^64, so that n's square root has 64 bits.
+    const bool odd = (e & 1) != 0;
+    const U128 n = static_cast<U128>(m) << (odd ? 64 : 63);
+    const int k = odd ? (e - 1) / 2 : e / 2;  // exact halves
+    std::uint64_t r = static_cast<std::uint64_t>(std::min(std::sqrt(static_cast<double>(n)), 18446744073709549568.0));
+    // Newton steps in integers, then the exact floor of the square root.
+    for (int i = 0; i < 2; ++i) {
+        const U128 q = n / r;
+        const U128 next = (static_cast<U128>(r) + q) >> 1;
+        r = next > ~std::uint64_t(0) ? ~std::uint64_t(0) : static_cast<std::uint64_t>(next);
+    }
+    while (static_cast<U128>(r) * r > n) --r;
+    while (r != ~std::uint64_t(0) && static_cast<U128>(r + 1) * (r + 1) <= n) ++r;
+    const U128 remainder = n - static_cast<U128>(r) * r;
+    // sqrt(n) is never halfway between integers: round up when it is past r + 1/2.
+    U128 sig = static_cast<U128>(r) << 64;
+    if (remainder > r) sig |= (static_cast<U128>(1) << 63) | 1;
+    else if (remainder != 0) sig |= 1;
+    // value = r * 2^(k - 63): the format's exponent is k + bias.
+    return SoftExtended::round(false, k + SoftExtended::bias, sig);
+}
+
+SoftExtended softLdexp(SoftExtended v, int exponent) {
+    if (v.isNaN()) return quietNaN(v);
+    if (v.isZero() || v.isInf()) return v;
+    std::uint64_t m = 0;
+    int e = v.normalize(m);
+    if (exponent > 40000) exponent = 40000;
+    if (exponent < -40000) exponent = -40000;
+    return SoftExtended::round(v.signBit(), e + exponent, static_cast<U128>(m) << 64);
+}
+
+SoftExtended softFrexp(SoftExtended v, int* exponent) {
+    *exponent = 0;
+    if (v.isNaN()) return quietNaN(v);
+    if (v.isZero() || v.isInf()) return v;
+    std::uint64_t m = 0;
+    const int e = v.normalize(m);
+    *exponent = e - SoftExtended::bias + 1;
+    return SoftExtended::fromBits(static_cast<std::uint16_t>((v.signBit() ? 0x8000 : 0) | (SoftExtended::bias - 1)), m);
+}
+
+SoftExtended softTrunc(SoftExtended v) {
+    if (v.isNaN()) return quietNaN(v);
+    if (v.isZero() || v.isInf()) return v;
+    const int e = v.biasedExponent() - SoftExtended::bias;
+    if (e < 0) return SoftExtended::fromBits(v.signBit() ? 0x8000 : 0, 0);
+    if (e >= 63) return v;
+    const std::uint64_t mask = ~std::uint64_t(0) << (63 - e);
+    return SoftExtended::fromBits(v.signExponent(), v.significand() & mask);
+}
+
+SoftExtended softFloor(SoftExtended v) {
+    const SoftExtended t = softTrunc(v);
+    if (v.signBit() && t != v && !v.isNaN()) return t - SoftExtended(1);
+    return t;
+}
+
+SoftExtended softSin(SoftExtended v) { return sinOrCos(v, false); }
+SoftExtended softCos(SoftExtended v) { return sinOrCos(v, true); }
+
+SoftExtended softExp(SoftExtended x) {
+    if (x.isNaN()) return quietNaN(x);
+    if (x.isInf()) return x.signBit() ? SoftExtended() : x;
+    if (x.biasedExponent() < SoftExtended::bias - 70) return SoftExtended(1);
+    if (x > SoftExtended(11357.5)) return SoftExtended::infinity();
+    if (x < SoftExtended(-11410.0)) return SoftExtended();
+    const DD xd = toDD(x);
+    const double k = std::nearbyint(xd.hi / ln2.hi);
+    DD r = DD{xd.hi - k * ln2Head, 0} + DD{xd.lo, 0};
+    r = r - twoProd(k, ln2Mid);
+    r = r - DD{k * ln2Tail, 0};
+    const DD u = expMinusOne(r);
+    return fromDD(DD{1, 0} + u, static_cast<int>(k));
+}
+
+SoftExtended softLog(SoftExtended x) {
+    if (x.isNaN()) return quietNaN(x);
+    if (x.isZero()) return SoftExtended::infinity(true);
+    if (x.signBit()) return SoftExtended::indefinite();
+    if (x.isInf()) return x;
+    int k = 0;
+    const SoftExtended f = softFrexp(x, &k);  // x = f * 2^k, 1/2 <= f < 1
+    // f * 2 in [1, 2), halved again above sqrt 2: log x = k ln 2 + log g, g in [0.707, 1.414].
+    SoftExtended g = softLdexp(f, 1);
+    --k;
+    if (static_cast<double>(g) > sqrtTwo) {
+        g = f;
+        ++k;
+    }
+    const DD gd = toDD(g);
+    const DD s = (gd - DD{1, 0}) / (gd + DD{1, 0});  // log g = 2 atanh s, |s| <= 0.1716
+    const DD s2 = s * s;
+    const Coefficients& c = coefficients();
+    double tail = c.inverseOdd[22].hi;
+    for (int n = 21; n >= 12; --n) tail = tail * s2.hi + c.inverseOdd[n].hi;
+    DD p{tail, 0};
+    for (int n = 11; n >= 0; --n) p = p * s2 + c.inverseOdd[n];
+    DD result = ldexpDD(p * s, 1);
+    if (k != 0) {
+        const double kd = k;
+        const DD kl = twoProd(kd, ln2.hi) + twoProd(kd, ln2.lo) + DD{kd * 5.707708438416212e-34, 0};
+        result = kl + result;
+    }
+    if (result.hi == 0) return SoftExtended();
+    return fromDD(result, 0);
+}
+
+// ----- decimal texts -------------------------------------------------------------------
+
+namespace {
+
+// An unsigned integer of any size, 32 bits to a word, least significant first.
+struct Big {
+    std::vector<std::uint32_t> w;
+    void trim() {
+        while (!w.empty() && w.back() == 0) w.pop_back();
+    }
+    bool isZero() const { return w.empty(); }
+    void mulAdd(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (std::uint32_t& word : w) {
+            const std::uint64_t v = static_cast<std::uint64_t>(word) * factor + carry;
+            word = static_cast<std::uint32_t>(v);
+            carry = v >> 32;
+        }
+        if (carry) w.push_back(static_cast<std::uint32_t>(carry));
+    }
+    std::uint32_t divSmall(std::uint32_t divisor) {  // returns the remainder
+        std::uint64_t rest = 0;
+        for (std::size_t i = w.size(); i-- > 0;) {
+            const std::uint64_t v = (rest << 32) | w[i];
+            w[i] = static_cast<std::uint32_t>(v / divisor);
+            rest = v % divisor;
+        }
+        trim();
+        return static_cast<std::uint32_t>(rest);
+    }
+    int bitLength() const {
+        if (w.empty()) return 0;
+        return 32 * static_cast<int>(w.size() - 1) + 32 - std::countl_zero(w.back());
+    }
+    bool bit(int i) const {
+        const std::size_t word = static_cast<std::size_t>(i / 32);
+        return word < w.size() && ((w[word] >> (i % 32)) & 1);
+    }
+    void shiftLeft(int bits) {
+        if (w.empty() || bits == 0) return;
+        const int words = bits / 32, rest = bits % 32;
+        std::vector<std::uint32_t> out(w.size() + words + 1, 0);
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(w[i]) << rest;
+            out[i + words] |= static_cast<std::uint32_t>(v);
+            out[i + words + 1] |= static_cast<std::uint32_t>(v >> 32);
+        }
+        w = std::move(out);
+        trim();
+    }
+    void shiftRightOne() {
+        for (std::size_t i = 0; i < w.size(); ++i) w[i] = (w[i] >> 1) | (i + 1 < w.size() ? w[i + 1] << 31 : 0);
+        trim();
+    }
+    static int compare(const Big& a, const Big& b) {
+        if (a.w.size() != b.w.size()) return a.w.size() < b.w.size() ? -1 : 1;
+        for (std::size_t i = a.w.size(); i-- > 0;)
+            if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+        return 0;
+    }
+    void subtract(const Big& b) {  // *this >= b
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            std::int64_t v = static_cast<std::int64_t>(w[i]) - (i < b.w.size() ? b.w[i] : 0) - borrow;
+            borrow = v < 0;
+            if (v < 0) v += std::int64_t(1) << 32;
+            w[i] = static_cast<std::uint32_t>(v);
+        }
+        trim();
+    }
+    static Big of(std::uint64_t v) {
+        Big b;
+        b.w = {static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)};
+        b.trim();
+        return b;
+    }
+    std::string decimal() const {
+        if (w.empty()) return "0";
+        Big t = *this;
+        std::string digits;
+        while (!t.isZero()) {
+            std::uint32_t chunk = t.divSmall(1000000000);
+            for (int i = 0; i < 9; ++i) {
+                digits.push_back(static_cast<char>('0' + chunk % 10));
+                chunk /= 10;
+            }
+        }
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        return std::string(digits.rbegin(), digits.rend());
+    }
+};
+
+// Adds one unit in the last place of a digit string; true when it carries out.
+bool incrementDigits(std::string& digits) {
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string softFixedDecimal(SoftExtended v, int decimals) {
+    if (decimals < 0) decimals = 0;
+    std::string sign = v.signBit() ? "-" : "";
+    std::string integer;
+    std::string fraction;
+    int comparison = -1;  // the rest against one half of the last place
+    if (v.isZero()) {
+        integer = "0";
+        fraction.assign(static_cast<std::size_t>(decimals), '0');
+    } else {
+        std::uint64_t m = 0;
+        const int e = v.biasedExponent() == 0 ? 1 - std::countl_zero(v.significand()) : v.biasedExponent();
+        m = v.biasedExponent() == 0 ? v.significand() << std::countl_zero(v.significand()) : v.significand();
+        const int scale = e - SoftExtended::bias - 63;  // |v| = m * 2^scale
+        if (scale >= 0) {
+            Big b = Big::of(m);
+            b.shiftLeft(scale);
+            integer = b.decimal();
+            fraction.assign(static_cast<std::size_t>(decimals), '0');
+        } else if (-scale <= 120) {
+            const int bits = -scale;
+            integer = std::to_string(bits >= 64 ? 0 : m >> bits);
+            U128 rest = bits >= 64 ? static_cast<U128>(m) : static_cast<U128>(m & ((std::uint64_t(1) << bits) - 1));
+            const U128 mask = (static_cast<U128>(1) << bits) - 1;
+            for (int d = 0; d < decimals; ++d) {
+                rest *= 10;
+                fraction.push_back(static_cast<char>('0' + static_cast<int>(rest >> bits)));
+                rest &= mask;
+            }
+            const U128 half = static_cast<U128>(1) << (bits - 1);
+            comparison = rest > half ? 1 : rest == half ? 0 : -1;
+        } else {
+            const int bits = -scale;
+            integer = "0";
+            Big rest = Big::of(m);
+            for (int d = 0; d < decimals; ++d) {
+                rest.mulAdd(10, 0);
+                int digit = 0;
+                for (int b = 3; b >= 0; --b) digit = digit * 2 + (rest.bit(bits + b) ? 1 : 0);
+                fraction.push_back(static_cast<char>('0' + digit));
+                // Clear the bits at and above `bits`.
+                for (std::size_t i = static_cast<std::size_t>(bits / 32); i < rest.w.size(); ++i) {
+                    if (i == static_cast<std::size_t>(bits / 32))
+                        rest.w[i] &= (bits % 32) ? ((std::uint32_t(1) << (bits % 32)) - 1) : 0;
+                    else
+                        rest.w[i] = 0;
+                }
+                rest.trim();
+            }
+            Big half = Big::of(1);
+            half.shiftLeft(bits - 1);
+            comparison = Big::compare(rest, half);
+        }
+        const char last = decimals > 0 ? fraction.back() : integer.back();
+        if (comparison > 0 || (comparison == 0 && (last - '0') % 2 == 1)) {
+            if (incrementDigits(fraction) || decimals == 0) {
+                if (incrementDigits(integer)) integer.insert(integer.begin(), '1');
+            }
+        }
+    }
+    return decimals > 0 ? sign + integer + "." + fraction : sign + integer;
+}
+
+SoftExtended softParseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::string digits;
+    long exponent10 = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (!(digits.empty() && c == '0')) digits.push_back(c);
+            if (point) --exponent10;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negativeExponent = text[i++] == '-';
+        long e = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (e < 100000) e = e * 10 + (text[i] - '0');
+        exponent10 += negativeExponent ? -e : e;
+    }
+    const SoftExtended zero = negative ? -SoftExtended() : SoftExtended();
+    if (digits.empty()) return zero;
+    const long magnitude = static_cast<long>(digits.size()) + exponent10;  // value < 10^magnitude
+    if (magnitude > 4934) return SoftExtended::infinity(negative);
+    if (magnitude < -4960) return zero;
+    Big n;
+    for (char c : digits) n.mulAdd(10, static_cast<std::uint32_t>(c - '0'));
+    Big d = Big::of(1);
+    if (exponent10 >= 0) {
+        for (long k = 0; k < exponent10; ++k) n.mulAdd(10, 0);
+    } else {
+        for (long k = 0; k < -exponent10; ++k) d.mulAdd(10, 0);
+    }
+    // The quotient n * 2^-e / d with 67 or 68 bits, and whether a remainder is left.
+    const int e = n.bitLength() - d.bitLength() - 67;
+    if (e < 0) n.shiftLeft(-e);
+    else d.shiftLeft(e);
+    Big shifted = d;
+    shifted.shiftLeft(70);
+    U128 q = 0;
+    for (int b = 70; b >= 0; --b) {
+        if (Big::compare(n, shifted) >= 0) {
+            n.subtract(shifted);
+            q |= static_cast<U128>(1) << b;
+        }
+        shifted.shiftRightOne();
+    }
+    const int top = 127 - soft_detail::countlZero128(q);
+    const U128 sig = (q << (127 - top)) | (n.isZero() ? 0 : 1);
+    return SoftExtended::round(negative, e + top + SoftExtended::bias, sig);
+}

@@ -1,0 +1,397 @@
+#pragma once
+// SoftExtended: the x87's 80-bit extended format computed in integer arithmetic, for
+// targets whose long double is another format. The bit pattern is the x87's: a sign, a
+// 15-bit exponent (bias 16383) and a 64-bit significand with an explicit integer bit;
+// exponent 0 holds zero and the subnormals, exponent 0x7FFF the infinities and NaNs.
+//
+// + - * /, sqrt, the comparisons and every conversion give exactly what the x87
+// computes with its precision control at 64 bits and rounding to nearest even: the
+// same results for normal, subnormal and overflowing values, the same signed zeros,
+// and NaN results as the x87 makes them (the quieted operand NaN, the larger
+// significand of two, the negative "indefinite" NaN for an invalid operation).
+// Conversions to integers truncate toward zero; a value out of the integer's range or
+// a NaN gives the integer's smallest value, as the x87's store does.
+//
+// sin, cos, exp and log are evaluated with about 104 bits and rounded once.
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+class SoftExtended {
+public:
+    static constexpr int bias = 16383;
+    static constexpr std::uint16_t maxExponent = 0x7FFF;
+    static constexpr std::uint64_t integerBit = std::uint64_t(1) << 63;
+    static constexpr std::uint64_t quietBit = std::uint64_t(1) << 62;
+
+    constexpr SoftExtended() = default;
+
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    constexpr SoftExtended(T value) {  // NOLINT: every integer converts exactly
+        if (value == 0) return;
+        bool negative = false;
+        std::uint64_t magnitude;
+        if constexpr (std::is_signed_v<T>) {
+            negative = value < 0;
+            magnitude = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))
+                                 : static_cast<std::uint64_t>(value);
+        } else {
+            magnitude = static_cast<std::uint64_t>(value);
+        }
+        const int shift = std::countl_zero(magnitude);
+        m_ = magnitude << shift;
+        se_ = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (bias + 63 - shift));
+    }
+
+    constexpr SoftExtended(double value) { *this = fromDouble(value); }  // NOLINT: exact
+    constexpr SoftExtended(float value) : SoftExtended(static_cast<double>(value)) {}  // NOLINT: exact
+
+    // Literals: the decimal constant rounded to the x87 format. On targets whose long
+    // double has at least the x87's precision the literal's value rounds once more to
+    // 64 bits; only a constant lying exactly halfway in that wider format could round
+    // differently from the x87's one rounding of the decimal text.
+    consteval SoftExtended(long double value) { *this = fromLongDouble(value); }  // NOLINT: constants only
+
+    static constexpr SoftExtended fromBits(std::uint16_t signExponent, std::uint64_t significand) {
+        SoftExtended r;
+        r.se_ = signExponent;
+        r.m_ = significand;
+        return r;
+    }
+    constexpr std::uint16_t signExponent() const { return se_; }
+    constexpr std::uint64_t significand() const { return m_; }
+
+    static constexpr SoftExtended infinity(bool negative = false) {
+        return fromBits(static_cast<std::uint16_t>(maxExponent | (negative ? 0x8000 : 0)), integerBit);
+    }
+    static constexpr SoftExtended indefinite() { return fromBits(0xFFFF, integerBit | quietBit); }
+
+    constexpr bool isNaN() const { return (se_ & maxExponent) == maxExponent && (m_ << 1) != 0; }
+    constexpr bool isInf() const { return (se_ & maxExponent) == maxExponent && (m_ << 1) == 0; }
+    constexpr bool isZero() const { return (se_ & maxExponent) == 0 && m_ == 0; }
+    constexpr bool signBit() const { return (se_ & 0x8000) != 0; }
+    constexpr int biasedExponent() const { return se_ & maxExponent; }
+
+    explicit constexpr operator double() const;
+    explicit constexpr operator float() const { return static_cast<float>(static_cast<double>(*this)); }
+    template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    explicit constexpr operator T() const {
+        if constexpr (std::is_signed_v<T>) {
+            if constexpr (sizeof(T) <= 2)
+                return static_cast<T>(truncateSigned(16));
+            else
+                return static_cast<T>(truncateSigned(sizeof(T) * 8));
+        } else {
+            // As the compilers do it: below 2^63 through the signed conversion, above
+            // it from the value less 2^63 with the top bit put back.
+            constexpr SoftExtended twoTo63 = fromBits(bias + 63, integerBit);
+            if (!(twoTo63 <= *this)) return static_cast<T>(static_cast<std::uint64_t>(truncateSigned(64)));
+            return static_cast<T>(static_cast<std::uint64_t>((*this - twoTo63).truncateSigned(64)) ^ integerBit);
+        }
+    }
+
+    friend constexpr SoftExtended operator+(SoftExtended a, SoftExtended b);
+    friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b);
+    friend constexpr SoftExtended operator*(SoftExtended a, SoftExtended b);
+    friend constexpr SoftExtended operator/(SoftExtended a, SoftExtended b);
+    constexpr SoftExtended operator-() const { return fromBits(se_ ^ 0x8000, m_); }
+    constexpr SoftExtended operator+() const { return *this; }
+    constexpr SoftExtended& operator+=(SoftExtended b) { return *this = *this + b; }
+    constexpr SoftExtended& operator-=(SoftExtended b) { return *this = *this - b; }
+    constexpr SoftExtended& operator*=(SoftExtended b) { return *this = *this * b; }
+    constexpr SoftExtended& operator/=(SoftExtended b) { return *this = *this / b; }
+
+    friend constexpr bool operator==(SoftExtended a, SoftExtended b);
+    friend constexpr bool operator<(SoftExtended a, SoftExtended b);
+    friend constexpr bool operator<=(SoftExtended a, SoftExtended b);
+    friend constexpr bool operator>=(SoftExtended a, SoftExtended b);
+
+    // Rounds sign * significand * 2^(exponent - bias - 127) to the format: the
+    // significand has its top bit set; its low bit may carry the sticky bit of lower
+    // ones. Subnormal results and overflow to infinity are rounded as the x87 does.
+    static constexpr SoftExtended round(bool negative, int exponent, unsigned __int128 significand);
+
+private:
+    std::uint64_t m_ = 0;
+    std::uint16_t se_ = 0;
+
+    static constexpr SoftExtended fromDouble(double value);
+    static constexpr SoftExtended fromLongDouble(long double value);
+    static constexpr SoftExtended add(SoftExtended a, SoftExtended b, bool subtract);
+    static constexpr SoftExtended nanResult(SoftExtended a, SoftExtended b);
+    constexpr std::int64_t truncateSigned(int bits) const;
+
+    // Magnitudes order as (exponent, significand) for the encodings this type makes.
+    constexpr __int128 orderKey() const {
+        if (isZero()) return 0;
+        const __int128 magnitude = (static_cast<__int128>(se_ & maxExponent) << 64) | m_;
+        return signBit() ? -magnitude : magnitude;
+    }
+    // The exponent of a finite nonzero value with its significand normalized (top bit
+    // set); subnormals give exponents below 1.
+    constexpr int normalize(std::uint64_t& significand) const {
+        int exponent = biasedExponent();
+        significand = m_;
+        if (exponent == 0) {
+            const int shift = std::countl_zero(significand);
+            significand <<= shift;
+            exponent = 1 - shift;
+        }
+        return exponent;
+    }
+    friend SoftExtended softSqrt(SoftExtended);
+    friend SoftExtended softLdexp(SoftExtended, int);
+    friend SoftExtended softFrexp(SoftExtended, int*);
+    friend SoftExtended softTrunc(SoftExtended);
+};
+
+namespace soft_detail {
+constexpr int countlZero128(unsigned __int128 v) {
+    const std::uint64_t hi = static_cast<std::uint64_t>(v >> 64);
+    return hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+// v >> shift with the lost bits or'ed into the lowest bit.
+constexpr unsigned __int128 shiftRightSticky(unsigned __int128 v, int shift) {
+    if (shift <= 0) return v;
+    if (shift >= 128) return v != 0 ? 1 : 0;
+    const unsigned __int128 lost = v & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    return (v >> shift) | (lost != 0 ? 1 : 0);
+}
+}  // namespace soft_detail
+
+constexpr SoftExtended SoftExtended::round(bool negative, int exponent, unsigned __int128 significand) {
+    const std::uint16_t sign = negative ? 0x8000 : 0;
+    if (exponent <= 0) {
+        significand = soft_detail::shiftRightSticky(significand, 1 - exponent);
+        exponent = 0;
+    }
+    std::uint64_t high = static_cast<std::uint64_t>(significand >> 64);
+    const std::uint64_t low = static_cast<std::uint64_t>(significand);
+    if (low > integerBit || (low == integerBit && (high & 1))) {
+        ++high;
+        if (high == 0) {  // carried out of the top: the next power of two
+            high = integerBit;
+            ++exponent;
+        }
+    }
+    if (exponent == 0 && (high & integerBit)) exponent = 1;  // a subnormal rounded up to the smallest normal
+    if (exponent >= maxExponent) return infinity(negative);
+    return fromBits(static_cast<std::uint16_t>(sign | exponent), high);
+}
+
+constexpr SoftExtended SoftExtended::nanResult(SoftExtended a, SoftExtended b) {
+    if (a.isNaN() && b.isNaN()) {
+        const std::uint64_t ma = a.m_ | quietBit, mb = b.m_ | quietBit;
+        if (ma != mb) return fromBits(ma > mb ? a.se_ : b.se_, ma > mb ? ma : mb);
+        return fromBits(a.se_ & b.se_, ma);  // equal significands: the positive one
+    }
+    const SoftExtended n = a.isNaN() ? a : b;
+    return fromBits(n.se_, n.m_ | quietBit);
+}
+
+constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) {
+    const bool signA = a.signBit();
+    const bool signB = b.signBit() != subtract;
+    const int ea0 = a.biasedExponent(), eb0 = b.biasedExponent();
+    if (ea0 == maxExponent || eb0 == maxExponent) {
+        if (a.isNaN() || b.isNaN()) return nanResult(a, b);
+        if (a.isInf() && b.isInf()) return signA == signB ? a : indefinite();
+        return a.isInf() ? a : infinity(signB);
+    }
+    if (b.isZero()) {
+        if (a.isZero()) return fromBits(signA && signB ? 0x8000 : 0, 0);
+        return a;
+    }
+    if (a.isZero()) return fromBits(static_cast<std::uint16_t>((signB ? 0x8000 : 0) | eb0), b.m_);
+    std::uint64_t ma = 0, mb = 0;
+    int ea = a.normalize(ma), eb = b.normalize(mb);
+    bool negative = signA;
+    if (ea < eb || (ea == eb && ma < mb)) {
+        std::swap(ea, eb);
+        std::swap(ma, mb);
+        negative = signB;
+    }
+    // The larger significand with its top bit at 126, the smaller one aligned to it.
+    const unsigned __int128 big = static_cast<unsigned __int128>(ma) << 63;
+    const unsigned __int128 small =
+        soft_detail::shiftRightSticky(static_cast<unsigned __int128>(mb) << 63, ea - eb);
+    if (signA == signB) {
+        const unsigned __int128 sum = big + small;
+        if (sum >> 127) return round(negative, ea + 1, sum);
+        return round(negative, ea, sum << 1);
+    }
+    const unsigned __int128 difference = big - small;
+    if (difference == 0) return SoftExtended();  // x - x is +0 when rounding to nearest
+    const int shift = soft_detail::countlZero128(difference);
+    return round(negative, ea + 1 - shift, difference << shift);
+}
+
+// The operators are declared at namespace scope so that values with a conversion to
+// SoftExtended (the six-byte reals) combine through them as they would as long double.
+constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return SoftExtended::add(a, b, false); }
+constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return SoftExtended::add(a, b, true); }
+
+constexpr bool operator==(SoftExtended a, SoftExtended b) {
+    if (a.isNaN() || b.isNaN()) return false;
+    if (a.isZero() && b.isZero()) return true;
+    return a.se_ == b.se_ && a.m_ == b.m_;
+}
+constexpr bool operator!=(SoftExtended a, SoftExtended b) { return !(a == b); }
+constexpr bool operator<(SoftExtended a, SoftExtended b) {
+    if (a.isNaN() || b.isNaN()) return false;
+    return a.orderKey() < b.orderKey();
+}
+constexpr bool operator>(SoftExtended a, SoftExtended b) { return b < a; }
+constexpr bool operator<=(SoftExtended a, SoftExtended b) {
+    if (a.isNaN() || b.isNaN()) return false;
+    return a.orderKey() <= b.orderKey();
+}
+constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
+
+
+constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+    using S = SoftExtended;
+    const bool negative = a.signBit() != b.signBit();
+    if (a.biasedExponent() == S::maxExponent || b.biasedExponent() == S::maxExponent) {
+        if (a.isNaN() || b.isNaN()) return S::nanResult(a, b);
+        if (a.isZero() || b.isZero()) return S::indefinite();
+        return S::infinity(negative);
+    }
+    if (a.isZero() || b.isZero()) return S::fromBits(negative ? 0x8000 : 0, 0);
+    std::uint64_t ma = 0, mb = 0;
+    const int ea = a.normalize(ma), eb = b.normalize(mb);
+    const unsigned __int128 product = static_cast<unsigned __int128>(ma) * mb;
+    const int exponent = ea + eb - S::bias;
+    if (product >> 127) return S::round(negative, exponent + 1, product);
+    return S::round(negative, exponent, product << 1);
+}
+
+constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
+    using S = SoftExtended;
+    const bool negative = a.signBit() != b.signBit();
+    if (a.biasedExponent() == S::maxExponent || b.biasedExponent() == S::maxExponent) {
+        if (a.isNaN() || b.isNaN()) return S::nanResult(a, b);
+        if (a.isInf() && b.isInf()) return S::indefinite();
+        if (a.isInf()) return S::infinity(negative);
+        return S::fromBits(negative ? 0x8000 : 0, 0);
+    }
+    if (b.isZero()) return a.isZero() ? S::indefinite() : S::infinity(negative);
+    if (a.isZero()) return S::fromBits(negative ? 0x8000 : 0, 0);
+    std::uint64_t ma = 0, mb = 0;
+    const int ea = a.normalize(ma), eb = b.normalize(mb);
+    const unsigned __int128 numerator = static_cast<unsigned __int128>(ma) << 64;
+    const unsigned __int128 quotient = numerator / mb;
+    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator - quotient * mb);
+    const int exponent = ea - eb + S::bias;
+    if (quotient >> 64) {  // ma >= mb: 65 quotient bits
+        return S::round(negative, exponent, (quotient << 63) | (remainder != 0 ? 1 : 0));
+    }
+    // ma < mb: 64 quotient bits and 64 more from the remainder.
+    const unsigned __int128 next = static_cast<unsigned __int128>(remainder) << 64;
+    const std::uint64_t lower = static_cast<std::uint64_t>(next / mb);
+    const bool sticky = next - static_cast<unsigned __int128>(lower) * mb != 0;
+    return S::round(negative, exponent - 1, (quotient << 64) | lower | (sticky ? 1 : 0));
+}
+
+constexpr SoftExtended SoftExtended::fromDouble(double value) {
+    const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, value);
+    const std::uint16_t sign = (bits >> 63) ? 0x8000 : 0;
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+    if (exponent == 0x7FF)  // Inf, or the NaN's payload made quiet
+        return fromBits(sign | maxExponent, integerBit | (fraction << 11) | (fraction != 0 ? quietBit : 0));
+    if (exponent == 0) {
+        if (fraction == 0) return fromBits(sign, 0);
+        const int shift = std::countl_zero(fraction);
+        return fromBits(static_cast<std::uint16_t>(sign | (bias - 1022 - (shift - 11))), fraction << shift);
+    }
+    return fromBits(static_cast<std::uint16_t>(sign | (exponent - 1023 + bias)), integerBit | (fraction << 11));
+}
+
+constexpr SoftExtended SoftExtended::fromLongDouble(long double value) {
+    if (value != value) return indefinite();
+    const bool negative = value < 0;
+    long double a = negative ? -value : value;
+    if (a == 0) return SoftExtended();
+    if (a > 1.0e300L && a * 0.5L == a) return infinity(negative);
+    int exponent = 0;
+    while (a >= 18446744073709551616.0L) a /= 18446744073709551616.0L, exponent += 64;
+    while (a >= 2) a /= 2, ++exponent;
+    while (a < 5.421010862427522170037e-20L) a *= 18446744073709551616.0L, exponent -= 64;
+    while (a < 1) a *= 2, --exponent;
+    const long double scaled = a * 9223372036854775808.0L;  // 2^63
+    const std::uint64_t high = static_cast<std::uint64_t>(scaled);
+    const long double rest = scaled - static_cast<long double>(high);  // exact, in [0, 1)
+    unsigned __int128 significand = static_cast<unsigned __int128>(high) << 64;
+    if (rest > 0.5L) significand |= (static_cast<unsigned __int128>(1) << 63) | 1;
+    else if (rest == 0.5L) significand |= static_cast<unsigned __int128>(1) << 63;
+    else if (rest > 0) significand |= 1;
+    return round(negative, exponent + bias, significand);
+}
+
+constexpr SoftExtended::operator double() const {
+    const std::uint64_t sign = signBit() ? integerBit : 0;
+    if (biasedExponent() == maxExponent) {
+        if (isInf()) return __builtin_bit_cast(double, sign | (std::uint64_t(0x7FF) << 52));
+        return __builtin_bit_cast(double, sign | (std::uint64_t(0x7FF) << 52) | (std::uint64_t(1) << 51) |
+                                              ((m_ >> 11) & ((std::uint64_t(1) << 52) - 1)));
+    }
+    if (isZero()) return __builtin_bit_cast(double, sign);
+    std::uint64_t m = 0;
+    int e = normalize(m) - bias + 1023;  // double's biased exponent
+    int drop = 11;
+    if (e <= 0) {  // a subnormal double
+        drop += 1 - e;
+        e = 0;
+    }
+    if (drop > 64) return __builtin_bit_cast(double, sign);
+    std::uint64_t kept = drop == 64 ? 0 : m >> drop;
+    const unsigned __int128 lost = static_cast<unsigned __int128>(m) & ((static_cast<unsigned __int128>(1) << drop) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+    if (lost > half || (lost == half && (kept & 1))) ++kept;
+    if (e == 0) {
+        // kept is the subnormal's fraction; a carry into bit 52 makes the smallest normal.
+        return __builtin_bit_cast(double, sign | kept);
+    }
+    if (kept >> 53) {
+        kept >>= 1;
+        ++e;
+    }
+    if (e >= 0x7FF) return __builtin_bit_cast(double, sign | (std::uint64_t(0x7FF) << 52));
+    return __builtin_bit_cast(double, sign | (static_cast<std::uint64_t>(e) << 52) |
+                                          (kept & ((std::uint64_t(1) << 52) - 1)));
+}
+
+constexpr std::int64_t SoftExtended::truncateSigned(int bits) const {
+    const std::int64_t smallest = bits == 64 ? INT64_MIN : -(std::int64_t(1) << (bits - 1));
+    if (isNaN() || isInf()) return smallest;
+    if (isZero()) return 0;
+    const int exponent = biasedExponent() - bias;  // value = m * 2^(exponent - 63)
+    if (exponent < 0) return 0;
+    if (exponent >= bits) return smallest;
+    const std::uint64_t magnitude = m_ >> (63 - exponent);
+    if (signBit()) {
+        if (magnitude > (std::uint64_t(1) << (bits - 1))) return smallest;
+        return static_cast<std::int64_t>(std::uint64_t(0) - magnitude);
+    }
+    if (magnitude >= (std::uint64_t(1) << (bits - 1))) return smallest;
+    return static_cast<std::int64_t>(magnitude);
+}
+
+SoftExtended softSqrt(SoftExtended v);
+SoftExtended softLdexp(SoftExtended v, int exponent);
+SoftExtended softFrexp(SoftExtended v, int* exponent);
+SoftExtended softTrunc(SoftExtended v);
+SoftExtended softFloor(SoftExtended v);
+SoftExtended softSin(SoftExtended v);
+SoftExtended softCos(SoftExtended v);
+SoftExtended softExp(SoftExtended v);
+SoftExtended softLog(SoftExtended v);
+
+// The exact decimal expansion of v rounded to `decimals` places (ties to even), as
+// printf's "%.*Lf" writes an x87 value: a minus sign for every negative value, -0 too.
+std::string softFixedDecimal(SoftExtended v, int decimals);
+// A decimal text (an optional sign, digits with an optional point, an optional
+// exponent) rounded once to the nearest value of the format, as strtold reads it.
+SoftExtended softParseDecimal(std::string_view text);

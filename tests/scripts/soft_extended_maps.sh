@@ -1,0 +1,68 @@
+# The program with the software Extended (orvane_soft, built beside orvane on x86)
+# against the x87 one: the data files of every map's four pictures at the start-up
+# settings, and of a few runs at other parameters. Logistic, Cubic, Tent and 2x mod 1
+# must be byte-identical; for Sin, Z-th and User the differing files and lines are
+# reported (their sin, exp and log may round the last bit differently from glibc's).
+# Usage: bash soft_extended_maps.sh PATH-TO-ORVANE
+set -u
+bin=${1:?usage: soft_extended_maps.sh PATH-TO-ORVANE}
+soft=$(dirname "$bin")/orvane_soft
+if [ ! -x "$soft" ]; then
+    echo "soft_extended_maps: skipped, no orvane_soft beside $bin (not an x86 build)"
+    exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/x87" "$work/soft"
+
+# One run: map digit, picture key, extra keys typed before Enter.
+run() {
+    local program=$1 folder=$2 keys=$3
+    (cd "$folder" && rm -f ./*.dsf && ORVANE_VIDEO=headless ORVANE_KEYS="$keys" "$program" >/dev/null 2>&1)
+}
+
+status=0
+report=""
+names=(x Logistic Cubic Tent "2x mod 1" Sin Z-th User)
+cases=()
+for map in 1 2 3 4 5 6 7; do
+    for picture in b y t f; do cases+=("$map $picture -"); done
+done
+# Other parameters: chaotic and edge values typed on the calculation screen.
+cases+=("1 t a3.99<Enter>x0.1234567<Enter>" "2 t a2.95<Enter>x0.3<Enter>" "3 t a0.9999<Enter>x0.2<Enter>"
+        "4 t a0.9<Enter>x0.123<Enter>" "5 t a0.95<Enter>x0.3<Enter>" "6 t a1.8<Enter>r1.5<Enter>x0.4<Enter>"
+        "7 t a0.3<Enter>x0.7<Enter>" "5 f a0.99<Enter>x0.21<Enter>" "6 f a1.2<Enter>r2.5<Enter>x0.4<Enter>")
+# Long time evolutions (final time 30000) of chaotic orbits.
+long="dcf30000<Enter>m"
+cases+=("1 t ${long}a3.9999<Enter>x0.1<Enter>" "2 t ${long}a2.99<Enter>x0.2<Enter>" "3 t ${long}a0.99<Enter>x0.1<Enter>"
+        "4 t ${long}a0.99<Enter>x0.1<Enter>" "5 t ${long}a0.95<Enter>x0.3<Enter>" "6 t ${long}a1.3<Enter>r1.7<Enter>x0.4<Enter>"
+        "6 t ${long}a1.5<Enter>r0.5<Enter>x0.4<Enter>" "7 t ${long}a0.25<Enter>x0.7<Enter>")
+files=0
+for c in "${cases[@]}"; do
+    read -r map picture extra <<<"$c"
+    [ "$extra" = "-" ] && extra=""
+    keys="sm${map}s${picture}${extra}<Enter>qq"
+    run "$bin" "$work/x87" "$keys"
+    run "$soft" "$work/soft" "$keys"
+    a="$work/x87/chaos1.dsf" b="$work/soft/chaos1.dsf"
+    if [ ! -s "$a" ]; then
+        echo "FAIL: no data file from map $map picture $picture ($keys)"
+        status=1
+        continue
+    fi
+    files=$((files + 1))
+    if cmp -s "$a" "$b"; then
+        line="${names[$map]} $picture${extra:+ ($extra)}: identical ($(wc -l <"$a") lines)"
+    else
+        differing=$(diff <(tr -d '\r' <"$a") <(tr -d '\r' <"$b") | grep -c '^<')
+        line="${names[$map]} $picture${extra:+ ($extra)}: DIFFERENT, $differing of $(wc -l <"$a") lines"
+        if [ "$map" -le 4 ]; then
+            echo "FAIL: $line"
+            status=1
+        fi
+    fi
+    report+="$line"$'\n'
+done
+printf '%s' "$report"
+echo "soft_extended_maps: $files data files compared"
+exit $status

@@ -96,7 +96,7 @@ def screenshot(args):
         session.call("Emulation.setDeviceMetricsOverride", width=940, height=500, deviceScaleFactor=1, mobile=False)
         session.open()
         session.evaluate("for (const n of FS.readdir('/orvane')) if (n !== '.' && n !== '..') FS.unlink('/orvane/' + n)")
-        session.type_script("ssy<Enter>sb<Enter>")
+        session.type_script("ssb<Enter>p")
         data = session.call("Page.captureScreenshot", format="png")["data"]
         with open(args.file, "wb") as out:
             out.write(base64.b64decode(data))

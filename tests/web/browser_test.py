@@ -3,14 +3,16 @@
 Builds the page with emscripten, serves it on 127.0.0.1 and types the same key scripts
 into the page (real key events) and into the desktop binary running headless:
   - the canvas equals the desktop's screen pixel for pixel for every screen case;
-  - data files written in the page equal the desktop's byte for byte (for every map
-    and picture; asserted for the maps whose arithmetic is exact once extended
-    arithmetic has the x87's format, reported for the others);
+  - data files written in the page equal the desktop's byte for byte for every
+    picture of the maps built on + - * / (Logistic, Cubic, Tent, 2x mod 1); for Sin,
+    Z-th and User, whose sines, exponentials and powers may differ in their last bit,
+    differences are reported;
   - a print job is the desktop's PCL job and opens the browser's print dialog;
   - the tone follows the desktop's frequencies and the page's audio graph sounds a
     square wave at that frequency;
   - files survive a reload (the next data file takes the next number) and download;
-  - the page's console shows no error.
+  - F1 and the screenshot button work, a long run keeps painting and answers q, the
+    page starts offline once loaded, and its console shows no error.
 Usage: browser_test.py --binary DESKTOP_ORVANE --source SOURCE_DIR --build-dir DIR
 """
 import argparse
@@ -23,22 +25,20 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
-# name, key script, page query, desktop arguments, whether the picture shows chaotic
-# orbits (whose pixels follow the last bits of extended arithmetic)
-SCREEN_CASES = [
-    ("main menu", "", "", [], False),
-    ("main menu in Portuguese", "", "?lang=pt", ["p"], False),
-    ("calculation screen", "s", "", [], False),
-    ("Logistic bifurcation run", "sb<Enter>", "", [], True),
-    ("Tent time evolution", "sm3t<Enter>", "", [], False),
-    ("map chooser", "sm", "", [], False),
-    ("manual page", "s<F1><PgDn><Down>", "", [], False),
-    ("help screen", "sh", "", [], False),
-    ("About screen", "a", "", [], False),
-    ("defaults screen", "sd", "", [], False),
-    ("zoom", "sb<Enter>z--<Up><Right><End><Enter>", "", [], True),
-    ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", [], False),
-    ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", [], False),
+SCREEN_CASES = [  # name, key script, page query, desktop arguments
+    ("main menu", "", "", []),
+    ("main menu in Portuguese", "", "?lang=pt", ["p"]),
+    ("calculation screen", "s", "", []),
+    ("Logistic bifurcation run", "sb<Enter>", "", []),
+    ("Tent time evolution", "sm3t<Enter>", "", []),
+    ("map chooser", "sm", "", []),
+    ("manual page", "s<F1><PgDn><Down>", "", []),
+    ("help screen", "sh", "", []),
+    ("About screen", "a", "", []),
+    ("defaults screen", "sd", "", []),
+    ("zoom", "sb<Enter>z--<Up><Right><End><Enter>", "", []),
+    ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", []),
+    ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
 MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
 EXACT_MAPS = {1, 2, 3, 4}
@@ -73,17 +73,8 @@ def clear_storage(session):
     session.evaluate("for (const n of FS.readdir('/orvane')) if (n !== '.' && n !== '..') FS.unlink('/orvane/' + n)")
 
 
-def extended_is_x87(session):
-    session.open()
-    exact = session.evaluate("Module.orvanePage.extendedIsX87")
-    if not exact:
-        print("note  extended arithmetic is not the x87 format in this build: screens of chaotic orbits and "
-              "data files are compared, their differences reported only")
-    return exact
-
-
-def screen_cases(session, binary, work, checks, exact):
-    for name, script, query, arguments, chaotic in SCREEN_CASES:
+def screen_cases(session, binary, work, checks):
+    for name, script, query, arguments in SCREEN_CASES:
         shot = os.path.join(work, "screen.png")
         desktop(binary, script, work, arguments, ORVANE_SHOT_AT_EXIT=shot)
         session.open(query)
@@ -91,14 +82,14 @@ def screen_cases(session, binary, work, checks, exact):
         expected = browser.decode_png_rgb(shot)[2]
         actual = session.canvas_rgb()
         difference = browser.first_difference(actual, expected)
-        what = "screen: %s%s" % (name, "" if difference is None else " (first difference at %s)" % difference)
-        if exact or not chaotic:
-            checks.check(difference is None, what)
-        else:
-            print("note  " + what)
+        checks.check(difference is None, "screen: %s%s" % (name, "" if difference is None else
+                                                           " (first difference at %s)" % difference))
 
 
-def data_files(session, binary, work, checks, exact):
+def data_files(session, binary, work, checks):
+    session.open()
+    checks.check(session.evaluate("Module.orvanePage.extendedIsX87") is True,
+                 "arithmetic: extended arithmetic in the page has the x87's format")
     differing = {}
     for number, map_name in MAPS.items():
         for key, picture in PICTURES.items():
@@ -112,7 +103,7 @@ def data_files(session, binary, work, checks, exact):
             actual = session.stored_file("chaos1.dsf")
             same = actual == expected
             what = "data file: %s %s" % (map_name, picture)
-            if number in EXACT_MAPS and exact:
+            if number in EXACT_MAPS:
                 checks.check(same, what)
             elif not same:
                 lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]
@@ -242,9 +233,8 @@ def main():
     work = tempfile.mkdtemp(prefix="orvane-browser-test-")
     session = browser.Session(args.build_dir)
     try:
-        exact = extended_is_x87(session)
-        screen_cases(session, os.path.abspath(args.binary), work, checks, exact)
-        differing = data_files(session, os.path.abspath(args.binary), work, checks, exact)
+        screen_cases(session, os.path.abspath(args.binary), work, checks)
+        differing = data_files(session, os.path.abspath(args.binary), work, checks)
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
         page_keys_and_screenshot(session, work, checks)

@@ -90,13 +90,21 @@ def data_files(session, binary, work, checks):
     session.open()
     checks.check(session.evaluate("Module.orvanePage.extendedIsX87") is True,
                  "arithmetic: extended arithmetic in the page has the x87's format")
+    # The desktop program built with the software Extended (x86 test builds make it):
+    # the page computes with the same type compiled to WebAssembly, so its files must
+    # equal that program's for every map.
+    soft = os.path.join(os.path.dirname(binary), "orvane_soft")
+    soft = soft if os.path.exists(soft) else None
     differing = {}
     for number, map_name in MAPS.items():
         for key, picture in PICTURES.items():
             script = "sm%ds%s<Enter>" % (number, key)
-            folder = tempfile.mkdtemp(dir=work)
-            desktop(binary, script, folder)
-            expected = open(os.path.join(folder, "chaos1.dsf"), "rb").read()
+            expected, software = [], None
+            for program in [binary] + ([soft] if soft else []):
+                folder = tempfile.mkdtemp(dir=work)
+                desktop(program, script, folder)
+                expected.append(open(os.path.join(folder, "chaos1.dsf"), "rb").read())
+            expected, software = expected[0], (expected[1] if soft else None)
             session.open()
             clear_storage(session)
             session.type_script(script)
@@ -111,6 +119,8 @@ def data_files(session, binary, work, checks):
                 print("note  %s differs from the desktop's: %s" % (what, differing[what]))
             else:
                 print("ok    %s (byte-identical)" % what)
+            if software is not None:
+                checks.check(actual == software, "%s equals the desktop's software-Extended build's" % what)
     return differing
 
 
@@ -183,6 +193,20 @@ def page_keys_and_screenshot(session, work, checks):
                  "screenshot: the button saves the screen as orvane-screen-001.png")
 
 
+def ending(session, checks):
+    session.open()
+    session.press(0, browser.character_key("q"))
+    try:
+        session.wait_for("!document.getElementById('ended').hidden", 20)
+        session.press(0, browser.character_key("x"))
+        time.sleep(1)
+        session.wait_idle(30)
+        restarted = session.evaluate("document.getElementById('ended').hidden")
+    except TimeoutError:
+        restarted = False
+    checks.check(restarted, "ending: after Quit the page says so and a key starts the program again")
+
+
 def responsiveness(session, checks):
     # A long sweep keeps painting and answers q.
     session.open()
@@ -238,6 +262,7 @@ def main():
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
         page_keys_and_screenshot(session, work, checks)
+        ending(session, checks)
         responsiveness(session, checks)
         errors = session.console_errors()
         checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))

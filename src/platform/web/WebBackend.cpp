@@ -47,7 +47,7 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
-// The program has ended normally.
+// The program is ending (after its farewell or an error report).
 EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
 
 namespace web {
@@ -144,8 +144,9 @@ public:
             orvane_page_wait_key();
             const bool seen = emscripten_get_now() >= graceEndMs;
             orvane_page_discard_keys();
-            if (seen) return;
+            if (seen) break;
         }
+        orvane_page_finished();
     }
 
 private:

@@ -129,6 +129,10 @@ function startAudio() {
 
 const keys = [];
 let keyWaiter = null;
+// A calculation gives the browser a turn every 16 ms of its own time; when no frame has
+// been painted for this long, the turn lasts until the next frame: the screen is never
+// more than about 25 + 16 ms old.
+const FRAME_WAIT_AFTER_MS = 25;
 const yieldChannel = new MessageChannel();
 const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
@@ -187,10 +191,9 @@ const page = {
     return new Promise(resolve => setTimeout(resolve, milliseconds));
   },
   // A message comes back as the next task, after the browser's input events; when no
-  // frame has been painted for a while the wait is for the next frame, so that the
-  // screen keeps up with a long calculation.
+  // frame has been painted for a while the wait is for the next frame.
   yieldToBrowser() {
-    if (!document.hidden && performance.now() - lastFrameMs > 40)
+    if (!document.hidden && performance.now() - lastFrameMs > FRAME_WAIT_AFTER_MS)
       return new Promise(resolve => requestAnimationFrame(() => resolve()));
     return new Promise(resolve => {
       yieldResolvers.push(resolve);
@@ -211,7 +214,7 @@ const page = {
     openPrintDialog(name);
   },
   finished() {
-    page.ended = true;
+    showEnded();
   },
 };
 
@@ -413,12 +416,15 @@ var Module = {
     statusLine.textContent = 'Click the screen, then use the keyboard.';
     canvas.focus();
   },
-  onExit: () => {
-    page.ended = true;
-    document.getElementById('ended').hidden = false;
-    statusLine.textContent = 'ORVANE has ended.';
-  },
+  onExit: showEnded,
 };
+
+// The program has ended: a key or a click starts it again.
+function showEnded() {
+  page.ended = true;
+  document.getElementById('ended').hidden = false;
+  statusLine.textContent = 'ORVANE has ended.';
+}
 
 if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 if ('serviceWorker' in navigator && location.protocol !== 'file:')

@@ -3,6 +3,7 @@
 // divergence limits. All arithmetic is 80-bit extended.
 #include <string_view>
 
+#include "maps/MapFormulas.h"
 #include "state/Settings.h"
 #include "runtime/Extended.h"
 
@@ -28,6 +29,10 @@ void selectCurrentMapTexts();
 // Binds the current map's functions into Settings (one pair or the other).
 void bindCurrentMap();
 
-Extended cutExp(Extended a);
-Extended signedPower(Extended a, Extended b);
-Extended errorFunction(Extended z);
+// The row of a catalogue entry in menu order (0..6).
+inline int rowOf(const MapEntry& entry) { return static_cast<int>(&entry - mapCatalogue); }
+
+using maps::cutExp;
+using maps::errorFunction;
+using maps::errorFunctionSlope;
+using maps::signedPower;

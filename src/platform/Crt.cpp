@@ -118,6 +118,27 @@ bool keyPressedSlow() {
     return keyPoll.queued != 0;
 }
 
+bool pollKeys() {
+    if (--keyPoll.countdown > 0) return keyPoll.queued != 0;
+    return keyPressedSlow();
+}
+
+std::int64_t pollsUntilKey(std::int64_t count) {
+    for (std::int64_t done = 0; done < count;) {
+        if (keyPoll.queued) return done + 1;
+        const std::int64_t quiet = std::min(count - done, keyPoll.countdown - 1);
+        if (quiet > 0) {
+            keyPoll.countdown -= quiet;
+            done += quiet;
+            continue;
+        }
+        ++done;
+        --keyPoll.countdown;
+        if (keyPressedSlow()) return done;
+    }
+    return 0;
+}
+
 void waitForKey() {
     auto& m = machine();
     while (m.keys.empty()) m.backend->waitForInput(m.video);
@@ -131,6 +152,13 @@ std::uint8_t readKey() {
     m.keys.pop_front();
     keyPoll.queued = static_cast<std::uint32_t>(m.keys.size());
     return k;
+}
+
+std::size_t keysWaiting() { return machine().keys.size(); }
+
+std::uint8_t peekKey(std::size_t position) {
+    const auto& keys = machine().keys;
+    return position < keys.size() ? keys[position] : 0;
 }
 
 void sound(int frequencyHz) {

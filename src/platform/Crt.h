@@ -2,6 +2,7 @@
 // The text console, keyboard, speaker and clock, after the classic CRT unit.
 // Rows and columns count from 1. Keys are DOS key bytes: an extended key arrives as 0
 // followed by its scan code (see KeyCodes.h).
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,7 +38,19 @@ inline bool keyPressed() {
     if (--keyPoll.countdown > 0) return false;
     return keyPressedSlow();
 }
+// A poll that goes on looking at the device while keys are waiting (keyPressed stops
+// looking once one waits), for loops that leave the waiting keys unread: whether any
+// key is waiting.
+bool pollKeys();
+// Up to count polls, each exactly as keyPressed, stopping at the first that finds a key
+// waiting: its number (1 .. count), or 0 when none did. The polls that only count down
+// cost nothing each.
+std::int64_t pollsUntilKey(std::int64_t count);
 std::uint8_t readKey();  // waits for a key byte and removes it
+// Looking at the waiting key bytes without taking them: how many are waiting, and the
+// one at a position (0 is the byte readKey would return next; position < keysWaiting).
+std::size_t keysWaiting();
+std::uint8_t peekKey(std::size_t position = 0);
 void waitForKey();       // waits until a key byte is waiting, without removing it
 
 // Speaker and clock.

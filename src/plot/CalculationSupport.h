@@ -3,7 +3,9 @@
 // bifurcation's fast path to plotPoint's rows, the first-return curve's chained
 // segments, the position of the axis labels beside the value 0, the tone of a value,
 // the keyboard handling of the sweeps and of the time-stepped runs, and the wrap-up.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "state/Settings.h"
 #include "platform/Crt.h"
@@ -11,16 +13,15 @@
 
 namespace calculation {
 
-// A state this large, or one that is no number at all, has run away: beyond it a
-// double keeps no digits after the point, and no map's value means anything there.
-// The calculations end the run (or the column) on it as they do on a divergence.
-constexpr Extended runawayMagnitude = 1e15L;
+// A value that is no longer a finite double (an infinity or NaN) has run away: the
+// calculations end the run (or the column) on it as they do on a divergence, so that no
+// arithmetic goes on with infinities and no NaN reaches a file or the screen. Every
+// finite value, however large, is kept. An extended value runs away once it lies
+// beyond the double range, where storing it would give an infinity.
+inline bool hasRunAway(double value) { return !std::isfinite(value); }
 inline bool hasRunAway(Extended value) {
-    return !(value <= runawayMagnitude && value >= -runawayMagnitude);
-}
-inline bool hasRunAway(double value) {
-    constexpr double limit = static_cast<double>(runawayMagnitude);
-    return !(value <= limit && value >= -limit);
+    constexpr Extended largest = std::numeric_limits<double>::max();
+    return !(value <= largest && value >= -largest);
 }
 
 // The rows that plotPoint gives to values strictly inside the vertical window, with

@@ -61,12 +61,25 @@ template <class Map>
     return y;
 }
 
+// Whether a "q" is among the waiting keys; if so it is read, with every key before it.
+bool quitKeyWaiting() {
+    const std::size_t waiting = crt::keysWaiting();
+    for (std::size_t i = 0; i < waiting; ++i)
+        if (crt::peekKey(i) == 'q') {
+            for (std::size_t k = 0; k <= i; ++k) settings.calcKey = static_cast<char>(crt::readKey());
+            return true;
+        }
+    return false;
+}
+
 // The curve of f^n (n applications of the map), sampled every h from worldXMin to the
 // first sample at or past worldXMax. Samples outside the vertical window are pinned to
 // its edge; two pinned samples in a row are not joined. A high iterate makes the curve
 // cost about 1000 n^2 map applications (hours for n in the thousands), so the keyboard
-// is read once a sample: "q" or Esc abandons the curve and the whole run, as a quit;
-// other keys pressed meanwhile are dropped. False when the run was abandoned.
+// looked at once a sample, without reading it: a "q" among the waiting keys abandons
+// the curve and the whole run, as a quit, and is taken with the keys typed before it.
+// Without a "q" every key stays waiting, unread, for the web's first poll. False when
+// the run was abandoned.
 template <class Map>
 bool drawCurve(const Map& map, int applications, Extended h, ScreenPoint previous) {
     const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
@@ -99,13 +112,9 @@ bool drawCurve(const Map& map, int applications, Extended h, ScreenPoint previou
         }
         if (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y)) segments.add(previous, current);
         previous = current;
-        while (crt::keyPressed()) {
-            const std::uint8_t key = crt::readKey();
-            if (key == 'q' || key == 27) {
-                segments.flush();
-                settings.calcKey = 'q';
-                return false;
-            }
+        if (crt::pollKeys() && quitKeyWaiting()) {
+            segments.flush();
+            return false;
         }
         // The last sample is the first at or beyond the right end (or one that no
         // longer moves, which a range far from 0 could otherwise make endless).

@@ -24,8 +24,9 @@ struct Column {
 
 // The sweep written out from the rules: accumulated parameter, x(0) at every column,
 // the transient, the cycle test against the state after the transient (x(0) when there
-// is none), the map's divergence flag, a value beyond 1e15 ending the column, and "q"
-// arriving at keyboard poll number quitAtPoll (one poll per iteration).
+// is none), the map's divergence flag, a value that is no longer a finite double (an
+// infinity or NaN) ending the column, and "q" arriving at keyboard poll number
+// quitAtPoll (one poll per iteration).
 std::vector<Column> sweepByTheRules(long long quitAtPoll = 0, long long maxColumns = 100000) {
     std::vector<Column> columns;
     const long double step = settings.parameterStep;
@@ -45,7 +46,7 @@ std::vector<Column> sweepByTheRules(long long quitAtPoll = 0, long long maxColum
             settings.stopColumn = false;
             x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, p, settings.beta)
                                                            : settings.mapFunction(x, p));
-            if (settings.stopColumn || !(std::fabs(x) <= 1e15)) last = true;
+            if (settings.stopColumn || !std::isfinite(x)) last = true;
             if (n == transient) xT = x;
             if (n > transient) {
                 if (std::fabs(static_cast<long double>(x) - xT) < settings.tolerance) last = true;
@@ -92,7 +93,8 @@ TEST_F(PlotBifurcation, DataFilesOfShortSweepsFollowTheRules) {
         {'c', 0.5L, 4.0L, 0.5L, 50, 20, 0.2, 0},     // divergence above 10 at the far end
         {'t', 0.0L, 1.1L, 0.25L, 30, 10, 0.3, 0},    // parameter 0, values beyond 1
         {'m', 0.4L, 1.1L, 0.3L, 20, 10, 0.3, 0},
-        {'m', 0.9L, 1.0L, 0.1L, 10, 60, -0.3, 0},    // negative x(0) runs away: ends at 1e15
+        {'m', 0.9L, 1.0L, 0.1L, 10, 60, -0.3, 0},    // negative x(0) doubles: every value kept
+        {'m', 1.0L, 1.0L, 0.1L, 1000, 60, -0.3, 0},  // ... until it overflows to -Inf
         {'s', 0.0L, 1.0L, 0.2L, 40, 15, 0.2, 0},
         {'z', 0.5L, 2.0L, 0.5L, 40, 15, 0.1, 2.0},   // two parameters
         {'z', 0.5L, 1.5L, 0.5L, 40, 15, 0.1, 3.0},
@@ -112,9 +114,22 @@ TEST_F(PlotBifurcation, DataFilesOfShortSweepsFollowTheRules) {
         const std::vector<std::string> expected = linesOf(sweepByTheRules());
         EXPECT_EQ(savedLines(), expected);
         EXPECT_FALSE(expected.empty());
-        for (const std::string& line : expected) EXPECT_EQ(line.find_first_of("nN"), std::string::npos) << line;
+        for (const std::string& line : expected) EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
         std::filesystem::remove(dir.path() / "chaos1.dsf");
     }
+}
+
+TEST_F(PlotBifurcation, LargeFiniteValuesAreKeptOverTheWholeRange) {
+    // 2x mod 1 from -0.2 grows without bound for alpha above 1/2 but stays finite: every
+    // column runs to its own end, to the end of the default range.
+    calctest::prepare('m', 'b', "k");
+    settings.x0 = -0.2;
+    settings.saveData = true;
+    ASSERT_EQ(calctest::run(plotBifurcation), 0);
+    const std::vector<std::string> lines = savedLines();
+    EXPECT_EQ(lines.size(), 32167u);  // 10718 when values beyond 1e15 ended their columns
+    EXPECT_EQ(lines, linesOf(sweepByTheRules()));
+    EXPECT_EQ(lines.back().substr(0, 10), R(1.1L, 10, 5));  // the last column, just past 1.1
 }
 
 TEST_F(PlotBifurcation, SettledColumnsPlotAndWriteTheirPeriod) {

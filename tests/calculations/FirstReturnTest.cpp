@@ -28,8 +28,8 @@ struct WebStep {
 
 // The web written out from the rules: steps t = 1 .. finalTime + 1 of f^n (n
 // applications, each stored as a double; none for n below 1), the map's stop flag or
-// a value beyond 1e15 ending the run after its pass (the applications stop at such a
-// value), and "q" read at the poll of web step quitAtStep.
+// a value that is no longer a finite double ending the run after its pass (the
+// applications stop at such a value), and "q" read at the poll of web step quitAtStep.
 std::vector<WebStep> webByTheRules(long quitAtStep = 0) {
     std::vector<WebStep> steps;
     double x = settings.x0, previous = settings.x0;
@@ -43,7 +43,7 @@ std::vector<WebStep> webByTheRules(long quitAtStep = 0) {
             x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, settings.alpha, settings.beta)
                                                            : settings.mapFunction(x, settings.alpha));
             if (settings.stopRun) stop = true;
-            if (!(std::fabs(x) <= 1e15)) {
+            if (!std::isfinite(x)) {
                 stop = true;
                 break;
             }
@@ -104,6 +104,7 @@ TEST_F(PlotFirstReturn, DataFileHasFinalTimePlusOneLinesForEveryMapAndIterate) {
         {'z', 0.1, 0.15, 3, 2, 30}, {'u', 0.4, 1.0, 0, 1, 30},  {'l', 0.5, 4.1, 0, 3, 30},
         {'l', 0.3, 3.2, 0, 1, 0},   {'l', 0.3, 3.2, 0, 1, -4},  {'l', 0.95, 3.8, 0, 0, 5},
         {'c', 0.3, 2.6, 0, -3, 5},
+        {'m', -0.3, 1.0, 0, 60, 5},  // every step's 60 doublings are applied, however large
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.map) + " alpha " + std::to_string(c.alpha) + " n " + std::to_string(c.iterate));
@@ -324,15 +325,19 @@ TEST_F(PlotFirstReturn, TonesFollowEveryValueAsSixteenBitNumbers) {
 }
 
 TEST_F(PlotFirstReturn, RunawayValueEndsTheRunAsADivergence) {
+    // 2x mod 1 from -0.3 doubles at every application: every finite value is kept; the
+    // run ends once the state overflows, after 1026 applications (0.3 * 2^1026 is beyond
+    // the largest double), in the middle of a step of the third iterate.
     for (int iterate : {1, 3}) {
-        start('m', "k", 100);
+        start('m', "k", 2000);
         settings.x0 = -0.3;
         settings.iterate = static_cast<std::int16_t>(iterate);
         ASSERT_EQ(calctest::run(plotFirstReturn), 0);
         const std::vector<std::string> lines = savedLines();
         EXPECT_EQ(lines, linesOf(webByTheRules()));
-        EXPECT_EQ(lines.size(), iterate == 1 ? 52u : 18u);
-        EXPECT_EQ(lines.back().substr(5, 25), "-1351079888211148.7500000");  // -0.3 * 2^52
+        ASSERT_EQ(lines.size(), iterate == 1 ? 1026u : 342u);
+        EXPECT_EQ(lines.back().substr(5, 12), "        -Inf");
+        if (iterate == 1) EXPECT_EQ(lines[51].substr(5, 25), "-1351079888211148.7500000");  // -0.3 * 2^52
         std::filesystem::remove(dir.path() / "chaos1.dsf");
     }
 }

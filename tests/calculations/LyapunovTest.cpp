@@ -48,7 +48,7 @@ std::vector<Exponent> sweepByTheRules(long long quitAtPoll = 0) {
             x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, a, settings.beta)
                                                            : settings.mapFunction(x, a));
             settings.x = x;
-            if (settings.stopColumn || !(std::fabs(x) <= 1e15)) last = true;
+            if (settings.stopColumn || !std::isfinite(x)) last = true;
             if (n == transient) xT = x;
             if (n > transient && a != 0) {
                 const long double d = settings.twoParameters ? settings.mapDerivative2(x, a, settings.beta)
@@ -113,7 +113,7 @@ TEST_F(PlotLyapunov, DataFilesOfShortSweepsFollowTheRules) {
         const std::vector<std::string> expected = linesOf(sweepByTheRules());
         EXPECT_EQ(savedLines(), expected);
         EXPECT_FALSE(expected.empty());
-        for (const std::string& line : expected) EXPECT_EQ(line.find_first_of("nN"), std::string::npos) << line;
+        for (const std::string& line : expected) EXPECT_EQ(line.find("NaN"), std::string::npos) << line;
         EXPECT_EQ(calctest::finalBeeps(), 1);
         std::filesystem::remove(dir.path() / "chaos1.dsf");
     }
@@ -153,6 +153,34 @@ TEST_F(PlotLyapunov, TentGivesLogTwoAlphaSkipsZeroAndLeavesTheFrameDownwards) {
     worldToScreen(0.2, std::log(0.4));
     EXPECT_EQ(test::pixel(settings.screenX, settings.screenY), 15);
     EXPECT_GT(test::countPixels(x1 + 1, settings.plotBottom + 1, settings.screenX, 479, 15), 0);
+}
+
+TEST_F(PlotLyapunov, ModMapGivesLogTwoAlphaOverTheWholeRangeHoweverLargeTheState) {
+    // From -0.2 the state of 2x mod 1 doubles without bound for alpha above 1/2, yet
+    // stays a finite double: every column is full and gives ln(2 alpha).
+    calctest::prepare('m', 'y', "k");
+    settings.x0 = -0.2;
+    settings.saveData = true;
+    ASSERT_EQ(calctest::run(plotLyapunov), 0);
+    const std::vector<std::string> lines = savedLines();
+    ASSERT_EQ(lines.size(), 1100u);  // 0.001 .. 1.100, the last just past the end
+    EXPECT_EQ(lines, linesOf(sweepByTheRules()));
+    for (const std::string& line : lines) {
+        const long double a = std::strtold(line.c_str(), nullptr);
+        EXPECT_NEAR(valueOn(line), std::log(2 * a), 1.000001e-4L) << line;
+    }
+}
+
+TEST_F(PlotLyapunov, UserMapColumnsOnTheCycleOfPlusMinusOneAreMinusInfinity) {
+    // For small alpha the User map sends the orbit exactly onto +-1, where the map
+    // iterated is flat: every such column is -Inf, none a large finite number.
+    calctest::prepare('u', 'y', "k");
+    setSweep(0.001L, 0.15L, 0.001L, 100, 50);
+    settings.saveData = true;
+    ASSERT_EQ(calctest::run(plotLyapunov), 0);
+    const std::vector<std::string> lines = savedLines();
+    ASSERT_EQ(lines.size(), 151u);
+    for (const std::string& line : lines) EXPECT_EQ(line.substr(10), "        -Inf") << line;
 }
 
 TEST_F(PlotLyapunov, ZeroDerivativeIsMinusInfinityLeavingThroughTheBottom) {

@@ -24,8 +24,9 @@ struct Step {
 };
 
 // The run written out from the rules: steps t = 1 .. finalTime of f with alpha (no step
-// for a final time below 1), the map's stop flag or a value beyond 1e15 ending the run
-// after its pass, and "q" at keyboard poll quitAtPoll (one poll per step).
+// for a final time below 1), the map's stop flag or a value that is no longer a finite
+// double ending the run after its pass, and "q" at keyboard poll quitAtPoll (one poll
+// per step).
 std::vector<Step> stepsByTheRules(long long quitAtPoll = 0) {
     std::vector<Step> steps;
     if (settings.finalTime < 1) return steps;
@@ -39,7 +40,7 @@ std::vector<Step> stepsByTheRules(long long quitAtPoll = 0) {
         settings.stopRun = false;
         x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, settings.alpha, settings.beta)
                                                        : settings.mapFunction(x, settings.alpha));
-        if (settings.stopRun || !(std::fabs(x) <= 1e15)) stop = true;
+        if (settings.stopRun || !std::isfinite(x)) stop = true;
         steps.push_back({t, x});
     }
     return steps;
@@ -222,14 +223,17 @@ TEST_F(PlotTimeEvolution, FinalTimeBelowOneMakesNoStep) {
 }
 
 TEST_F(PlotTimeEvolution, RunawayValueEndsTheRunAsADivergence) {
-    // 2x mod 1 from a negative x0 doubles at every step; past 1e15 the run ends.
-    start('m', "k", 100);
+    // 2x mod 1 from a negative x0 doubles at every step: every finite value is kept,
+    // until the state overflows the double range and the run ends there.
+    start('m', "k", 2000);
     settings.x0 = -0.3;
     ASSERT_EQ(calctest::run(plotTimeEvolution), 0);
     const std::vector<std::string> lines = savedLines();
-    ASSERT_EQ(lines.size(), 52u);
+    ASSERT_EQ(lines.size(), 1026u);  // 0.3 * 2^1026 is beyond the largest double
     EXPECT_EQ(lines, linesOf(stepsByTheRules()));
-    EXPECT_EQ(lines.back(), "   52-1351079888211148.7500000");
+    EXPECT_EQ(lines[51], "   52-1351079888211148.7500000");
+    EXPECT_EQ(lines[52], "   53-2702159776422297.5000000");
+    EXPECT_EQ(lines.back(), " 1026        -Inf");
     EXPECT_EQ(calctest::finalBeeps(), 1);
 }
 

@@ -239,22 +239,35 @@ TEST_F(MapCatalogue, DerivativeValues) {
     }
 }
 
-// The User row's derivative is the slope of the User map itself: compare with central
-// differences of the map (the fit of the error function is good to about 1e-7). The
-// fit steps by 6e-8 where z changes sign, so no stencil straddles z = 0 (x = 0, +-1/sqrt 2).
+// The User row's derivative is the slope of the User map as it is computed, the fit of
+// the error function included: compare with fine central differences of the map, far
+// closer than the fit's distance from the ideal erf' (about 1e-7). The fit steps by 6e-8
+// where z changes sign, so no stencil straddles z = 0 (x = 0, +-1/sqrt 2).
 TEST_F(MapCatalogue, UserDerivativeIsTheSlopeOfTheUserMap) {
-    const double h = 1e-4;
-    for (double alpha : {1.0, 0.3, -0.5, 0.05})
+    const double h = 0x1p-20;
+    for (double alpha : {1.0, 0.3, -0.5, 0.05, 0.17})
         for (double x : {-0.8, -0.3, 0.001, 0.2, 0.4082, 0.5, 0.9}) {
-            const long double slope = (apply('u', x + h, alpha) - apply('u', x - h, alpha)) / (2 * h);
+            const double above = x + h, below = x - h;
+            const long double slope = (apply('u', above, alpha) - apply('u', below, alpha)) / (above - below);
             const long double d = derivativeOf('u', x, alpha);
             EXPECT_NEAR(static_cast<double>(d), std::fabs(static_cast<double>(slope)),
-                        1e-4 * std::fmax(1.0, static_cast<double>(d)))
+                        1e-9 * std::fmax(1.0, static_cast<double>(d)))
                 << "alpha=" << alpha << " x=" << x;
         }
-    // At x = 0 the slope is (2/sqrt(pi)) / sqrt(2 alpha^2).
-    EXPECT_TRUE(nearlyEqual(derivativeOf('u', 0.0, 1.0), 2.0L / std::sqrt(3.14159265358979323846L) / std::sqrt(2.0L),
-                            1e-17L));
+    // At x = 0 the slope is about (2/sqrt(pi)) / sqrt(2 alpha^2), to the fit's accuracy.
+    EXPECT_NEAR(static_cast<double>(derivativeOf('u', 0.0, 1.0)), 2.0 / std::sqrt(std::numbers::pi) / std::sqrt(2.0),
+                1e-5);
+    // Where the map is cut to exactly +-1 it is flat: the derivative is exactly 0, also
+    // far from the ideal curve's tails (alpha = 0.1 puts z = 4.4 at x = 0.7).
+    for (double alpha : {0.007, 0.1, 0.15})
+        for (double x : {-1.0, 1.0, 0.3, 0.7, -0.6}) {
+            const long double value = apply('u', x, alpha);
+            if (std::fabs(value) == 1.0L)
+                EXPECT_EQ(derivativeOf('u', x, alpha), 0.0L) << "alpha=" << alpha << " x=" << x;
+            else
+                EXPECT_GT(derivativeOf('u', x, alpha), 0.0L) << "alpha=" << alpha << " x=" << x;
+        }
+    EXPECT_EQ(std::fabs(apply('u', 1.0, 0.007)), 1.0L);
 }
 
 // At alpha = 0 the User map is the step that the curve tends to as alpha shrinks,

@@ -1,0 +1,173 @@
+#pragma once
+// The formulas of the seven maps, each written once, visible to the compiler wherever
+// they are used: the catalogue's table wraps them in its map and derivative functions
+// (with the divergence rule), and the calculations' kernels inline them, one
+// instantiation per map, so that no inner loop calls a map through a pointer.
+//
+// Every formula works on extended arguments and keeps every intermediate value and
+// every constant in extended precision, in the order it is written: the literals carry
+// the L suffix so that no step is done in double. The one-parameter maps ignore beta.
+//
+// Each formula is a type with
+//   map(x, a, b)         f
+//   derivative(x, a, b)  |f'| at x
+//   beyondLimit(v)       whether the value v raises the divergence flag
+#include "runtime/Extended.h"
+
+namespace maps {
+
+constexpr Extended pi = 3.14159265358979323846264338327950288L;
+constexpr Extended twoPi = 6.28318530717958647692528676655900577L;
+
+// e^a when a >= -20, else 0.
+inline Extended cutExp(Extended a) { return a >= -20.0L ? ext::exp(a) : 0.0L; }
+
+// A real power that keeps the sign of odd powers. b is an even integer when b/2 has no
+// fractional part; the test is exact in extended precision for every b (every value
+// of 2^64 or more is an even integer), so huge exponents need no 32-bit conversion.
+inline Extended signedPower(Extended a, Extended b) {
+    if (a == 0.0L) return 0.0L;
+    const Extended m = ext::exp(b * ext::log(ext::abs(a)));
+    if (a > 0.0L) return m;
+    const Extended half = b / 2.0L;
+    return ext::trunc(half) == half ? m : -m;
+}
+
+// The fit's polynomial p(t) of the complementary error function.
+inline Extended erfcFitPolynomial(Extended t) {
+    return ((((((((0.17087277L * t - 0.82215223L) * t + 1.48851587L) * t - 1.13520398L) * t + 0.27886807L) * t -
+               0.18628806L) * t + 0.09678418L) * t + 0.37409196L) * t + 1.00002368L) * t;
+}
+
+// The error function through the Chebyshev fit of the complementary error function.
+inline Extended errorFunction(Extended z) {
+    if (z >= 10.0L) return 1.0L;
+    const Extended w = ext::abs(z);
+    const Extended t = 1.0L / (w * 0.5L + 1.0L);
+    const Extended p = erfcFitPolynomial(t);
+    Extended c = t * cutExp((-w) * w - 1.26551223L + p);
+    if (z < 0.0L) c = 2.0L - c;
+    return 1.0L - c;
+}
+
+// The slope of errorFunction: with w = |z|, t = 1/(w/2 + 1) and the fit's exponent
+// u = -w^2 - 1.26551223 + p(t), the function is 1 - t e^u for z >= 0 and t e^u - 1 below,
+// so its slope is -(d/dw)(t e^u) = -e^u (t' (1 + t p'(t)) - 2 w t), t' = -t^2/2, on both
+// sides. Where the fit is constant (z >= 10, or u cut below -20) the slope is 0.
+inline Extended errorFunctionSlope(Extended z) {
+    if (z >= 10.0L) return 0.0L;
+    const Extended w = ext::abs(z);
+    const Extended t = 1.0L / (w * 0.5L + 1.0L);
+    const Extended u = (-w) * w - 1.26551223L + erfcFitPolynomial(t);
+    if (!(u >= -20.0L)) return 0.0L;
+    const Extended dp = ((((((((9.0L * 0.17087277L) * t - 8.0L * 0.82215223L) * t + 7.0L * 1.48851587L) * t -
+                            6.0L * 1.13520398L) * t + 5.0L * 0.27886807L) * t - 4.0L * 0.18628806L) * t +
+                          3.0L * 0.09678418L) * t + 2.0L * 0.37409196L) * t + 1.00002368L;
+    const Extended dt = -0.5L * t * t;
+    return -(ext::exp(u) * (dt * (1.0L + t * dp) - 2.0L * w * t));
+}
+
+// |value| beyond the limit; a NaN counts as beyond every limit (it can only come from
+// an overflow).
+inline bool beyond(Extended value, Extended limit) { return !(ext::abs(value) <= limit); }
+
+// k * m for a power m that may have overflowed to infinity: a zero factor gives 0,
+// as it would for the finite power, instead of NaN.
+inline Extended scaledPower(Extended k, Extended m) { return k == 0.0L ? 0.0L : k * m; }
+
+// Logistic: (a x)(1 - x), limit 1.
+struct Logistic {
+    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x); }
+    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - 2.0L * x) * a); }
+    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+};
+
+// Cubic: (a x)(1 - x x), limit 10.
+struct Cubic {
+    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x * x); }
+    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - (3.0L * x) * x) * a); }
+    static bool beyondLimit(Extended v) { return beyond(v, 10.0L); }
+};
+
+// Tent: a - (2a)|x - 1/2|, limit 1.
+struct Tent {
+    static Extended map(Extended x, Extended a, Extended) { return a - (2.0L * a) * ext::abs(x - 0.5L); }
+    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0L * a); }
+    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+};
+
+// 2x mod 1: the fractional part of (2a) x once it reaches 1; smaller values, negative
+// ones included, pass unchanged. No divergence limit.
+struct Mod {
+    static Extended map(Extended x, Extended a, Extended) {
+        Extended y = (2.0L * a) * x;
+        if (y >= 1.0L) y = y - ext::floor(y);
+        return y;
+    }
+    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0L * a); }
+    static bool beyondLimit(Extended) { return false; }
+};
+
+// Sin: a sin(2 pi x), limit 1.
+struct Sin {
+    static Extended map(Extended x, Extended a, Extended) { return a * ext::sin(twoPi * x); }
+    static Extended derivative(Extended x, Extended a, Extended) {
+        return ext::abs(((2.0L * a) * pi) * ext::cos(twoPi * x));
+    }
+    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+};
+
+// Z-th: 1 - a x^b with the sign-keeping power, limit 10.
+struct Zth {
+    static Extended map(Extended x, Extended a, Extended b) { return 1.0L - scaledPower(a, signedPower(x, b)); }
+    static Extended derivative(Extended x, Extended a, Extended b) {
+        return ext::abs(scaledPower(a * b, signedPower(x, b - 1.0L)));
+    }
+    static bool beyondLimit(Extended v) { return beyond(v, 10.0L); }
+};
+
+// User (GH model): erf((x - 2x^3) / sqrt(2 a^2)), limit 1 (never reached).
+// At a = 0 the map is the limit of the curve as a shrinks: the step that is +1 where
+// x - 2x^3 > 0, -1 where it is < 0, and erf(0) of the approximation where it is 0.
+struct User {
+    static Extended map(Extended x, Extended a, Extended) {
+        const Extended numerator = x - ((2.0L * x) * x) * x;
+        const Extended denominator = ext::sqrt((2.0L * a) * a);
+        Extended z;
+        if (denominator != 0.0L)
+            z = numerator / denominator;
+        else
+            z = numerator > 0.0L ? ext::infinity() : numerator < 0.0L ? -ext::infinity() : 0.0L;
+        return errorFunction(z);
+    }
+    // The derivative of the map as it is computed: |E'(z) dz/dx| with E' the slope of
+    // the error function's fit (0 where the fit is cut to exactly +-1) and
+    // dz/dx = (1 - 6x^2) / sqrt(2 a^2). At a = 0 the step is flat: 0.
+    static Extended derivative(Extended x, Extended a, Extended) {
+        const Extended denominator = ext::sqrt((2.0L * a) * a);
+        if (denominator == 0.0L) return 0.0L;
+        const Extended z = (x - ((2.0L * x) * x) * x) / denominator;
+        const Extended slope = errorFunctionSlope(z);
+        if (slope == 0.0L) return 0.0L;  // on the flat tails, whatever dz/dx is
+        const Extended dzdx = (1.0L - (6.0L * x) * x) / denominator;
+        return ext::abs(slope * dzdx);
+    }
+    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+};
+
+// Calls visit.template operator()<Formula>() with the formula of a catalogue row
+// (0..6 in menu order) and returns its result.
+template <class Visit>
+decltype(auto) withFormulaOfRow(int row, Visit&& visit) {
+    switch (row) {
+        case 0: return visit.template operator()<Logistic>();
+        case 1: return visit.template operator()<Cubic>();
+        case 2: return visit.template operator()<Tent>();
+        case 3: return visit.template operator()<Mod>();
+        case 4: return visit.template operator()<Sin>();
+        case 5: return visit.template operator()<Zth>();
+        default: return visit.template operator()<User>();
+    }
+}
+
+}  // namespace maps

@@ -79,8 +79,10 @@ function translateKey(event) {
     const letter = eventLetter(event);
     return letter ? [BYTE, letter.charCodeAt(0) - 96] : null;
   }
+  // Printable ASCII, and the Latin-1 letters as a DOS keyboard gives them.
   const characters = [...key];
-  if (characters.length === 1 && key.codePointAt(0) >= 32) return [CHARACTER, key.codePointAt(0)];
+  const c = characters.length === 1 ? key.codePointAt(0) : 0;
+  if ((c >= 32 && c < 127) || (c >= 0xA0 && c <= 0xFF)) return [CHARACTER, c];
   return null;
 }
 

@@ -16,6 +16,7 @@ into the page (real key events) and into the desktop binary running headless:
 Usage: browser_test.py --binary DESKTOP_ORVANE --source SOURCE_DIR --build-dir DIR
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -43,6 +44,35 @@ SCREEN_CASES = [  # name, key script, page query, desktop arguments
 MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
 EXACT_MAPS = {1, 2, 3, 4}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
+# The page's key translation against the PC's key bytes (the window's table): a key
+# event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
+# code, 2 a typed character) or None.
+KEY_TABLE = [
+    ({"key": "F1", "code": "F1"}, [1, 59]), ({"key": "F1", "code": "F1", "shiftKey": True}, [1, 84]),
+    ({"key": "F1", "code": "F1", "ctrlKey": True}, [1, 94]), ({"key": "F1", "code": "F1", "altKey": True}, [1, 104]),
+    ({"key": "F10", "code": "F10"}, [1, 68]), ({"key": "F11", "code": "F11"}, [1, 133]),
+    ({"key": "F12", "code": "F12"}, [1, 134]), ({"key": "F11", "code": "F11", "shiftKey": True}, [1, 135]),
+    ({"key": "F11", "code": "F11", "ctrlKey": True}, [1, 137]), ({"key": "F12", "code": "F12", "altKey": True}, [1, 140]),
+    ({"key": "Home", "code": "Home"}, [1, 71]), ({"key": "Home", "code": "Home", "ctrlKey": True}, [1, 119]),
+    ({"key": "Home", "code": "Numpad7"}, [1, 71]), ({"key": "ArrowUp", "code": "ArrowUp", "altKey": True}, [1, 152]),
+    ({"key": "PageUp", "code": "PageUp", "ctrlKey": True}, [1, 132]), ({"key": "ArrowLeft", "code": "ArrowLeft"}, [1, 75]),
+    ({"key": "ArrowRight", "code": "ArrowRight", "ctrlKey": True}, [1, 116]), ({"key": "End", "code": "End"}, [1, 79]),
+    ({"key": "ArrowDown", "code": "ArrowDown", "ctrlKey": True}, [1, 145]), ({"key": "PageDown", "code": "PageDown"}, [1, 81]),
+    ({"key": "Insert", "code": "Insert"}, [1, 82]), ({"key": "Delete", "code": "Delete", "altKey": True}, [1, 163]),
+    ({"key": "Enter", "code": "Enter"}, [0, 13]), ({"key": "Enter", "code": "NumpadEnter"}, [0, 13]),
+    ({"key": "Escape", "code": "Escape"}, [0, 27]), ({"key": "Backspace", "code": "Backspace"}, [0, 8]),
+    ({"key": "Tab", "code": "Tab"}, [0, 9]), ({"key": "Tab", "code": "Tab", "shiftKey": True}, [1, 15]),
+    ({"key": "q", "code": "KeyQ", "altKey": True}, [1, 16]), ({"key": "m", "code": "KeyM", "altKey": True}, [1, 50]),
+    ({"key": "\u0153", "code": "KeyQ", "altKey": True}, [1, 16]),  # a Mac's Alt+Q
+    ({"key": "1", "code": "Digit1", "altKey": True}, [1, 120]), ({"key": "0", "code": "Digit0", "altKey": True}, [1, 129]),
+    ({"key": "-", "code": "Minus", "altKey": True}, [1, 130]), ({"key": "=", "code": "Equal", "altKey": True}, [1, 131]),
+    ({"key": "a", "code": "KeyA", "ctrlKey": True}, [0, 1]), ({"key": "z", "code": "KeyZ", "ctrlKey": True}, [0, 26]),
+    ({"key": "a", "code": "KeyA"}, [2, 97]), ({"key": "A", "code": "KeyA", "shiftKey": True}, [2, 65]),
+    ({"key": "-", "code": "Minus"}, [2, 45]), ({"key": "\u00e9", "code": "Digit2"}, [2, 0xE9]),
+    ({"key": "@", "code": "KeyQ", "altKey": True, "ctrlKey": True, "modifierAltGraph": True}, [2, 64]),
+    ({"key": "Shift", "code": "ShiftLeft", "shiftKey": True}, None), ({"key": "Dead", "code": "BracketLeft"}, None),
+    ({"key": "\u2192", "code": "KeyI"}, None), ({"key": "x", "code": "KeyX", "ctrlKey": True, "altKey": True}, [1, 45]),
+]
 PRINT_STUB = "window.print = () => { window.orvanePrintDialogs = (window.orvanePrintDialogs || 0) + 1; };"
 
 
@@ -178,6 +208,17 @@ def tone(session, binary, work, checks):
     checks.check(abs(measured - hz) <= 1, "tone: one second of the page's tone has %s periods at %d Hz" % (measured, hz))
 
 
+def key_table(session, checks):
+    session.open()
+    wrong = []
+    for init, expected in KEY_TABLE:
+        got = session.evaluate("translateKey(new KeyboardEvent('keydown', %s))" % json.dumps(init))
+        if got != expected:
+            wrong.append("%s gives %s, not %s" % (json.dumps(init), got, expected))
+    checks.check(not wrong, "keys: %d key events give the PC's key bytes%s" % (len(KEY_TABLE), "".join(
+        "\n        " + w for w in wrong)))
+
+
 def page_keys_and_screenshot(session, work, checks):
     session.open()
     session.evaluate("window.addEventListener('keydown', e => { window.lastKeyPrevented = e.defaultPrevented; })")
@@ -261,6 +302,7 @@ def main():
         differing = data_files(session, os.path.abspath(args.binary), work, checks)
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
+        key_table(session, checks)
         page_keys_and_screenshot(session, work, checks)
         ending(session, checks)
         responsiveness(session, checks)

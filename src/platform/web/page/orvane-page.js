@@ -209,6 +209,11 @@ const page = {
     applyTone();
   },
   fileClosed(name) {
+    // Ask once that the browser keep the files even when it runs short of space.
+    if (!page.persistenceAsked && navigator.storage && navigator.storage.persist) {
+      page.persistenceAsked = true;
+      navigator.storage.persist().catch(() => {});
+    }
     saveStorage();
     listFiles(name);
   },
@@ -428,6 +433,5 @@ function showEnded() {
   statusLine.textContent = 'ORVANE has ended.';
 }
 
-if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 if ('serviceWorker' in navigator && location.protocol !== 'file:')
   navigator.serviceWorker.register('sw.js').catch(error => console.warn('ORVANE: works online only:', error));

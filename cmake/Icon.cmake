@@ -1,7 +1,7 @@
 # The program's icon for the desktop: tools/icon draws it (the same drawing as the
 # window's icon, src/platform/Icon.cpp) into a hicolor icon theme tree in the build
 # directory, PNG at the usual sizes and an SVG, installed under share/icons/hicolor.
-# Needs the orvane_core target.
+# Needs the orvane_core and orvane targets.
 
 set(ORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(ORVANE_ICON_DIR ${CMAKE_BINARY_DIR}/generated/icons/hicolor)
@@ -20,5 +20,8 @@ add_custom_command(
   COMMENT "Drawing the icons"
   VERBATIM)
 add_custom_target(orvane_icons ALL DEPENDS ${ORVANE_ICON_FILES})
+# Building the program builds its icons, so that `cmake --install` after
+# `cmake --build --target orvane` (as run.sh builds) finds them.
+add_dependencies(orvane orvane_icons)
 
 install(DIRECTORY ${ORVANE_ICON_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -46,7 +46,7 @@ std::string R(long double value, int width, int decimals) {
         char buffer[400];
         std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, value);
         text = buffer;
-        if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+        if (text[0] == '-' && !(value < 0)) text.erase(0, 1);  // negative zero has no sign
     }
     if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
     return text;

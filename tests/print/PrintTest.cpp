@@ -307,6 +307,8 @@ const char* const noDefaultLpstat =
     "-a) echo 'lpstat: Invalid destination name in list \"'\"$2\"'\".' >&2; exit 1 ;;\n"
     "esac\n";
 const char* const noServerLpstat = "echo 'lpstat: Scheduler is not running.' >&2\nexit 1\n";
+// A print server that never answers: lpstat is given a few seconds, then stopped.
+const char* const silentLpstat = "exec sleep 60\n";
 
 // A stand-in for lp in a directory put first on the search path: it records its
 // arguments and its standard input, and exits with the given status. Beside it an
@@ -420,6 +422,7 @@ TEST_F(Print, LpIsReadyOnlyWhenLpstatSaysTheQueueAcceptsJobs) {
         {"no default queue", "lp", noDefaultLpstat, false, "-d|"},
         {"named queue unknown", "lp:office", noDefaultLpstat, false, "-a|office|"},
         {"no print server", "lp", noServerLpstat, false, "-d|"},
+        {"print server that does not answer", "lp", silentLpstat, false, "-d|"},
         {"no lpstat beside lp", "lp", nullptr, false, ""},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // Turns a fuzzer's bytes into a headless key script, so that every byte string is a
 // valid script and short byte strings reach every key the program knows:
 //   0x80 + i   the i-th named key below (Enter, Esc, F1..F12, arrows, ...)
-//   0xF0 + k   the next key arrives after 16 * 2^k keyboard polls (k = 0..15), so a
+//   0xF0 + k   the next key arrives after 4 * 2^k keyboard polls (k = 0..15), so a
 //              key can reach a running calculation
 //   '<'        the key <
 //   CR, LF     Enter
@@ -28,7 +28,7 @@ inline std::string scriptFromBytes(const std::uint8_t* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t b = data[i];
         if (b >= 0xF0) {
-            script += "<after:" + std::to_string(16LL << (b - 0xF0)) + ">";
+            script += "<after:" + std::to_string(4LL << (b - 0xF0)) + ">";
         } else if (b >= 0x80 && b - 0x80u < namedKeyCount) {
             script += std::string("<") + namedKeys[b - 0x80] + ">";
         } else if (b == '<') {

@@ -135,8 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool english = (data[0] & 1) == 0;
     headless::Options options;
     options.script = fuzzkeys::scriptFromBytes(data + 1, size - 1);
-    // A calculation left running without keys ends after this many polls (with 66).
-    options.pollBound = 1 << 18;
+    // A calculation left running without keys gets the next key, or ends with 66, after
+    // this many polls or this much virtual time: every input ends, and soon.
+    options.pollBound = 1 << 14;
+    options.timeBoundMs = 60'000;
     platform::start(std::make_unique<CheckingBackend>(headless::makeBackend(options)));
 
     std::vector<std::string> storage = {"orvane"};

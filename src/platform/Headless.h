@@ -81,6 +81,8 @@ struct Options {
     // Keyboard polls without a key before the next key is given anyway (or the run
     // ends when the script is spent): ORVANE_KEY_PATIENCE.
     std::int64_t pollBound = 100'000'000;
+    // Virtual time without a key before the next key is given anyway (or the run ends).
+    std::int64_t timeBoundMs = 3'600'000;
 };
 
 // Opens a key script file for reading; nothing, with the reason in error, when it

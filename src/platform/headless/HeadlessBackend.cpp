@@ -32,7 +32,6 @@ namespace headless {
 namespace {
 
 constexpr std::int64_t kPollChunk = 1 << 20;
-constexpr std::int64_t kTimeBoundMs = 3'600'000;
 
 struct State {
     std::vector<Tone> tones;
@@ -153,7 +152,7 @@ public:
     void delay(const VideoMemory& video, int milliseconds) override {
         lastVideo_ = &video;
         state_.nowMs += milliseconds;
-        if (state_.nowMs - lastKeyMs_ > kTimeBoundMs) giveUpOrDeliver(video, "spent an hour without a key");
+        if (state_.nowMs - lastKeyMs_ > options_.timeBoundMs) giveUpOrDeliver(video, "runs on without a key past the time bound");
     }
 
     // A fault in the part of the script that was read spoils a run that ended well.

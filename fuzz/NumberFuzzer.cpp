@@ -3,12 +3,13 @@
 // Byte 0 picks where the field starts (x), byte 1 how many decimals fixedText writes;
 // the rest are keys typed into the editor (KeyBytes.h), ended with Enter. Checked:
 //   - the editor keeps only what its rules allow (compared with a plain model of them:
-//     digits, '-' and '.', one point per entry, "0." for a leading point, Backspace,
+//     digits, '-' and '.' (',' types it too), one point per entry, "0." for a leading point, Backspace,
 //     255 characters, nothing past the right edge of the viewport);
 //   - its value is parseNumber of the text, and parseNumber accepts exactly blanks, a
 //     sign, digits with at most one point and at least one digit;
 //   - fixedText of a value reads back as a number within half a unit of its last
-//     decimal and is never narrower than asked.
+//     decimal, is never narrower than asked, and has a minus sign exactly when the
+//     value is below zero.
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -51,6 +52,7 @@ std::string modelEditor(const std::string& keys, int x, int rightEdge) {
     std::string text;
     bool dotSeen = false;
     for (char key : keys) {
+        if (key == ',') key = '.';
         if (dotSeen && key == '.') continue;
         if (key == 13) break;
         if (key == 8) {
@@ -77,6 +79,7 @@ void checkFixedText(Extended value, int decimals, const std::string& source) {
         const std::string text = fixedText(value, width, decimals);
         if (static_cast<int>(text.size()) < width) fail("fixedText narrower than asked", source);
         if (ext::isnan(value) || ext::isinf(value)) continue;
+        if ((text.find('-') != std::string::npos) != (value < 0)) fail("the minus sign of " + text, source);
         const std::optional<Extended> back = parseNumber(text);
         if (!back) fail("fixedText is not a number: " + text, source);
         const Extended unit = ext::exp(-decimals * ext::log(Extended(10)));

@@ -62,6 +62,10 @@ public:
         checkColours(video);
         inner_->finish(video);
     }
+    void holdReport(const VideoMemory& video) override {
+        checkColours(video);
+        inner_->holdReport(video);
+    }
 
 private:
     std::unique_ptr<Backend> inner_;

@@ -23,6 +23,7 @@
 #include "platform/Headless.h"
 #include "plot/Calculations.h"
 #include "plot/Kernels.h"
+#include "plot/TwoCoreLanes.h"
 #include "runtime/SixByteReal.h"
 #include "shell/Shell.h"
 
@@ -161,17 +162,25 @@ void BM_BifurcationBare(benchmark::State& state) {
 }
 BENCHMARK(BM_BifurcationBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
 
+// lanes 2: the lanes with the second core (where the build has threads); timed by
+// the clock on the wall, as the processor time adds up both cores.
 void BM_LyapunovRun(benchmark::State& state) {
     startMachine(PlotMode::lyapunov);
     useSweep(state.range(0));
     calculation::computeInLanes = state.range(1) != 0;
+    calculation::useSecondCore = state.range(1) == 2;
     const std::int64_t perRun = forEachColumn(bareLyapunovColumn);
     for (auto _ : state) runOnce(plotLyapunov);
     reportIterations(state, perRun);
     calculation::computeInLanes = true;
+    calculation::useSecondCore = true;
     platform::stop();
 }
-BENCHMARK(BM_LyapunovRun)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"large", "lanes"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LyapunovRun)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"large", "lanes"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LyapunovBare(benchmark::State& state) {
     startMachine(PlotMode::lyapunov);
@@ -181,7 +190,7 @@ void BM_LyapunovBare(benchmark::State& state) {
     reportIterations(state, perRun);
     platform::stop();
 }
-BENCHMARK(BM_LyapunovBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LyapunovBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr int curveIterate = 100;
 

@@ -6,12 +6,17 @@
 #include "output/DataFile.h"
 #include "platform/Graph.h"
 #include "plot/Kernels.h"
+#include "plot/TwoCoreLanes.h"
 #include "plot/PlotFrame.h"
 #include "runtime/Cp437.h"
 
 namespace calculation {
 
 bool computeInLanes = true;
+bool useSecondCore = true;
+// Measured: columns of 150 steps (the default sweep) run a little slower on two cores
+// than on one; columns of 15000 steps in about half the time.
+std::int64_t shortestColumnOnTwoCores = 1000;
 
 namespace {
 constexpr char quitKey = 'q';

@@ -13,6 +13,7 @@
 #include "plot/Calculations.h"
 #include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
+#include "plot/TwoCoreLanes.h"
 #include "runtime/Cp437.h"
 
 namespace {
@@ -153,14 +154,24 @@ void sweepInLanes(const Map& map, std::int64_t iterations) {
     Kernel kernel{map, SumLogSlopes{}, settings.x0, settings.transient, iterations,
                   std::max<std::int64_t>(settings.pointsToPlot, 0) + 1, settings.tolerance};
     ExponentCurve curve;
-    calculation::sweepInLanes<lyapunovLanes, Kernel, LaneColumn>(kernel, [&](calculation::ColumnSlot<LaneColumn>& slot) {
+    auto commit = [&](calculation::ColumnSlot<LaneColumn>& slot) {
         settings.currentParameter = slot.parameter;
         if (slot.last) settings.stopRun = true;
         calculation::replaySweepPolls(slot.iterations, [](std::int64_t, std::int64_t) {});
         settings.x = slot.x;
         settings.stopColumn = true;
         curve.add(slot.parameter, slot.result.sum);
-    });
+    };
+    // A column of an inlined formula is a pure function of its parameter (the
+    // divergence flag and the state in Settings belong to the catalogue's wrappers
+    // alone), so a second core may compute columns of it.
+    if constexpr (calculation::twoCoresAvailable && calculation::IsInline<Map>::value) {
+        if (calculation::useSecondCore && iterations >= calculation::shortestColumnOnTwoCores) {
+            calculation::sweepInLanesOnTwoCores<lyapunovLanes, Kernel, LaneColumn>(kernel, commit);
+            return;
+        }
+    }
+    calculation::sweepInLanes<lyapunovLanes, Kernel, LaneColumn>(kernel, commit);
 }
 
 void sweepAllColumns() {

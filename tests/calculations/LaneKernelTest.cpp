@@ -1,7 +1,8 @@
 // The sweeps and the first-return curve compute several columns (samples) in lanes and
 // commit them in order. Every map and mode must give the same data file, the same
 // picture, the same tones and the same state as the one-column-at-a-time loop, also
-// when keys pause or stop the run in the middle.
+// when keys pause or stop the run in the middle; the Lyapunov sweep also with its
+// second core, where the build has threads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/Headless.h"
 #include "plot/Calculations.h"
 #include "plot/Kernels.h"
+#include "plot/TwoCoreLanes.h"
 #include "support/Harness.h"
 
 namespace {
@@ -38,17 +40,26 @@ void (*calculationOf(char mode))() {
     }
 }
 
-// One run of a mode on a map with the script, set up by adjust, in lanes or not.
+// How a run computes: one column (sample) at a time, in lanes on one core, or in lanes
+// with the second core.
+enum class Engine { serial, lanes, twoCores };
+
+// One run of a mode on a map with the script, set up by adjust, with an engine.
 template <class Adjust>
-Outcome runOnce(bool lanes, char map, char mode, const std::string& script, Adjust adjust) {
+Outcome runOnce(Engine engine, char map, char mode, const std::string& script, Adjust adjust) {
     test::TempDir dir;
     calctest::prepare(map, mode, script);
     settings.saveData = true;
     adjust();
-    calculation::computeInLanes = lanes;
+    calculation::computeInLanes = engine != Engine::serial;
+    calculation::useSecondCore = engine == Engine::twoCores;
+    const std::int64_t shortestColumn = calculation::shortestColumnOnTwoCores;
+    calculation::shortestColumnOnTwoCores = 1;  // every column, however short
     Outcome o;
     o.exitCode = calctest::run(calculationOf(mode));
     calculation::computeInLanes = true;
+    calculation::useSecondCore = true;
+    calculation::shortestColumnOnTwoCores = shortestColumn;
     o.file = dir.read("chaos1.dsf");
     o.picture = test::pixelBlock(0, 0, 639, 479);
     if (dir.exists("paused.png")) o.shot = dir.read("paused.png");
@@ -63,11 +74,7 @@ Outcome runOnce(bool lanes, char map, char mode, const std::string& script, Adju
     return o;
 }
 
-template <class Adjust>
-void expectSameInLanes(char map, char mode, const std::string& script, Adjust adjust) {
-    SCOPED_TRACE(std::string("map ") + map + ", mode " + mode + ", keys " + script);
-    const Outcome serial = runOnce(false, map, mode, script, adjust);
-    const Outcome lanes = runOnce(true, map, mode, script, adjust);
+void expectSameOutcome(const Outcome& lanes, const Outcome& serial, const std::string& script) {
     EXPECT_EQ(lanes.exitCode, serial.exitCode);
     EXPECT_FALSE(serial.file.empty());
     EXPECT_TRUE(lanes.file == serial.file) << "the data files differ";
@@ -85,6 +92,20 @@ void expectSameInLanes(char map, char mode, const std::string& script, Adjust ad
     EXPECT_EQ(lanes.stopRun, serial.stopRun);
     EXPECT_EQ(lanes.sound, serial.sound);
     EXPECT_EQ(lanes.currentParameter, serial.currentParameter);
+}
+
+template <class Adjust>
+void expectSameInLanes(char map, char mode, const std::string& script, Adjust adjust) {
+    SCOPED_TRACE(std::string("map ") + map + ", mode " + mode + ", keys " + script);
+    const Outcome serial = runOnce(Engine::serial, map, mode, script, adjust);
+    {
+        SCOPED_TRACE("lanes on one core");
+        expectSameOutcome(runOnce(Engine::lanes, map, mode, script, adjust), serial, script);
+    }
+    if (mode == 'y' && calculation::twoCoresAvailable) {
+        SCOPED_TRACE("lanes on two cores");
+        expectSameOutcome(runOnce(Engine::twoCores, map, mode, script, adjust), serial, script);
+    }
 }
 
 const char maps[] = {'l', 'c', 't', 'm', 's', 'z', 'u'};
@@ -151,6 +172,20 @@ TEST(LaneKernels, KeysDuringASweepGiveTheSerialFileAndPicture) {
         for (const std::string keys : {"p<shot:paused.png>x<Enter>", "p<shot:paused.png>q"})
             expectSameInLanes('l', 'b', "<after:" + std::to_string(poll) + ">" + keys, [] {
                 settings.initialParameter = 3.9L;
+                settings.finalParameter = 4.0L;
+            });
+    // The Lyapunov sweep's columns are computed ahead on both cores: quits and pauses
+    // all through the sweep (about 125000 polls: columns of up to 150 steps).
+    for (int poll = 97; poll < 120000; poll += 3989)
+        for (const std::string keys : {"q", "<Esc>", "p<shot:paused.png>x<Enter><after:1234>q"})
+            expectSameInLanes('l', 'y', "<after:" + std::to_string(poll) + ">" + keys, [] {});
+    // Longer columns (1200 steps) over the chaotic end of the range.
+    for (int poll = 1234; poll < 200000; poll += 19991)
+        for (const std::string keys : {"q", "p<shot:paused.png>x<Enter><after:4321>q"})
+            expectSameInLanes('l', 'y', "<after:" + std::to_string(poll) + ">" + keys, [] {
+                settings.transient = 1000;
+                settings.pointsToPlot = 200;
+                settings.initialParameter = 3.8L;
                 settings.finalParameter = 4.0L;
             });
 }

@@ -1,8 +1,10 @@
-// The calculations' inner loops, each whole run beside the bare arithmetic of the same
-// iterations: the extended map through the bound function pointer, the state stored
-// back as a double and the cycle test (for the Lyapunov exponent also the derivative,
-// its logarithm and the sum). The runs go from set-up to the final wait on the headless
-// machine, keyboard polls, plotting and labels included.
+// The calculations' inner loops, each whole run beside a bare serial loop of the same
+// arithmetic: the logistic map written into the loop (no call), extended arithmetic,
+// the state stored back as a double and the cycle test; the bifurcation's loop also puts
+// its pixels into a byte buffer, the Lyapunov loop adds the derivative, its logarithm
+// and the sum. The runs go from set-up to the final wait on the headless machine,
+// keyboard polls, plotting and labels included; the argument "lanes" runs them with the
+// lane kernels (1) or one column (one sample) at a time (0).
 //   default sweep: Logistic 3..4 step 0.001, transient 100, 50 points (1001 columns)
 //   large sweep:   Logistic 3..4 step 0.001, transient 10000, 5000 points
 // and the first-return curve of the 100th iterate (about 10^5 samples of 100
@@ -20,6 +22,7 @@
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "plot/Calculations.h"
+#include "plot/Kernels.h"
 #include "runtime/SixByteReal.h"
 #include "shell/Shell.h"
 
@@ -67,42 +70,52 @@ std::int64_t forEachColumn(Column column) {
     return iterations;
 }
 
-// The bare bifurcation column: map through the pointer, store, cycle test.
+// The logistic map and its derivative written out, for the bare loops.
+inline long double logistic(long double x, long double a) { return (a * x) * (1.0L - x); }
+inline long double logisticSlope(long double x, long double a) { return std::fabs((1.0L - 2.0L * x) * a); }
+
+// The bare bifurcation column: the map inline, store, divergence and cycle tests, and
+// each value inside the window as a byte of a 640x480 buffer.
+unsigned char pixels[480][640];
 std::int64_t bareBifurcationColumn(long double p) {
-    const MapFunction f = settings.mapFunction;
     const std::int64_t transient = settings.transient, total = transient + settings.pointsToPlot;
     const long double tolerance = settings.tolerance;
+    const int column = 210 + static_cast<int>((p - 3.0L) * 428);
     double x = settings.x0, xT = x;
     std::int64_t n = 0;
-    settings.stopColumn = false;
-    while (!settings.stopColumn) {
+    for (bool last = false; !last;) {
         ++n;
-        if (n >= total) settings.stopColumn = true;
-        x = static_cast<double>(f(x, p));
+        last = n >= total;
+        const long double v = logistic(x, p);
+        last |= !(std::fabs(v) <= 1.0L);
+        x = static_cast<double>(v);
         if (n == transient) xT = x;
-        if (n > transient && std::fabs(static_cast<long double>(x) - xT) < tolerance) settings.stopColumn = true;
+        if (n > transient) {
+            last |= std::fabs(static_cast<long double>(x) - xT) < tolerance;
+            if (0.0 < x && x < 1.0) pixels[48 + static_cast<int>(380 * (1.0 - x))][column & 511] = 15;
+        }
     }
     benchmark::DoNotOptimize(x);
     return n;
 }
 
-// The bare Lyapunov column: the same, with ln|f'| summed after the transient.
+// The bare Lyapunov column: the same without pixels, with ln|f'| summed after the
+// transient.
 std::int64_t bareLyapunovColumn(long double p) {
-    const MapFunction f = settings.mapFunction, d = settings.mapDerivative;
     const std::int64_t transient = settings.transient, total = transient + settings.pointsToPlot;
     const long double tolerance = settings.tolerance;
     double x = settings.x0, xT = x, sum = 0;
     std::int64_t n = 0;
-    settings.stopColumn = false;
-    while (!settings.stopColumn) {
+    for (bool last = false; !last;) {
         ++n;
-        if (n >= total) settings.stopColumn = true;
-        x = static_cast<double>(f(x, p));
-        settings.x = x;
+        last = n >= total;
+        const long double v = logistic(x, p);
+        last |= !(std::fabs(v) <= 1.0L);
+        x = static_cast<double>(v);
         if (n == transient) xT = x;
         if (n > transient) {
-            sum = static_cast<double>(sum + std::log(d(x, p)));
-            if (std::fabs(static_cast<long double>(x) - xT) < tolerance) settings.stopColumn = true;
+            sum = static_cast<double>(sum + std::log(logisticSlope(x, p)));
+            last |= std::fabs(static_cast<long double>(x) - xT) < tolerance;
         }
     }
     benchmark::DoNotOptimize(sum);
@@ -117,12 +130,14 @@ void reportIterations(benchmark::State& state, std::int64_t perRun) {
 void BM_BifurcationRun(benchmark::State& state) {
     startMachine(PlotMode::bifurcation);
     useSweep(state.range(0));
+    calculation::computeInLanes = state.range(1) != 0;
     const std::int64_t perRun = forEachColumn(bareBifurcationColumn);
     for (auto _ : state) runOnce(plotBifurcation);
     reportIterations(state, perRun);
+    calculation::computeInLanes = true;
     platform::stop();
 }
-BENCHMARK(BM_BifurcationRun)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BifurcationRun)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"large", "lanes"})->Unit(benchmark::kMillisecond);
 
 // What a run costs besides its columns: clearing, labels, axes, the data-less wrap-up
 // and the key (a sweep of two one-iteration columns).
@@ -149,12 +164,14 @@ BENCHMARK(BM_BifurcationBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark:
 void BM_LyapunovRun(benchmark::State& state) {
     startMachine(PlotMode::lyapunov);
     useSweep(state.range(0));
+    calculation::computeInLanes = state.range(1) != 0;
     const std::int64_t perRun = forEachColumn(bareLyapunovColumn);
     for (auto _ : state) runOnce(plotLyapunov);
     reportIterations(state, perRun);
+    calculation::computeInLanes = true;
     platform::stop();
 }
-BENCHMARK(BM_LyapunovRun)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LyapunovRun)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"large", "lanes"})->Unit(benchmark::kMillisecond);
 
 void BM_LyapunovBare(benchmark::State& state) {
     startMachine(PlotMode::lyapunov);
@@ -174,16 +191,17 @@ void BM_FirstReturnRun(benchmark::State& state) {
     startMachine(PlotMode::firstReturn);
     settings.iterate = curveIterate;
     settings.finalTime = 0;
+    calculation::computeInLanes = state.range(0) != 0;
     for (auto _ : state) runOnce(plotFirstReturn);
+    calculation::computeInLanes = true;
     platform::stop();
 }
-BENCHMARK(BM_FirstReturnRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstReturnRun)->Arg(0)->Arg(1)->ArgName("lanes")->Unit(benchmark::kMillisecond);
 
 // The curve's arithmetic alone: the samples accumulated as doubles, each taken
 // through the map 100 times in extended precision.
 void BM_FirstReturnCurveBare(benchmark::State& state) {
     startMachine(PlotMode::firstReturn);
-    const MapFunction f = settings.mapFunction;
     const long double alpha = settings.alpha;
     const long double h = 0.001L / curveIterate;
     for (auto _ : state) {
@@ -191,7 +209,7 @@ void BM_FirstReturnCurveBare(benchmark::State& state) {
         do {
             x = static_cast<double>(x + h);
             long double y = x;
-            for (int i = 0; i < curveIterate; ++i) y = f(y, alpha);
+            for (int i = 0; i < curveIterate; ++i) y = logistic(y, alpha);
             benchmark::DoNotOptimize(y);
         } while (x < 1.0);
     }

@@ -16,6 +16,15 @@ option(ORVANE_SOFT_EXTENDED "Compute Extended in software even where long double
 if(ORVANE_SOFT_EXTENDED)
   add_compile_definitions(ORVANE_SOFT_EXTENDED)
 endif()
+# The tests and benchmarks check the program against the x87's long double; with the
+# software Extended alone (forced, or on other processors) they are left out.
+if(ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+  if(ORVANE_TESTS OR ORVANE_BENCHMARKS)
+    message(STATUS "Extended is computed in software: the tests and benchmarks, written against the x87's long double, are not built")
+  endif()
+  set(ORVANE_TESTS OFF)
+  set(ORVANE_BENCHMARKS OFF)
+endif()
 
 # A second program, orvane_soft, built from the same sources with SoftExtended, for the
 # tests that compare the two arithmetics (x86 only: there the other one is the x87).
@@ -23,10 +32,14 @@ function(orvane_add_soft_extended_build)
   if(NOT ORVANE_TESTS OR ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
     return()
   endif()
-  add_library(orvane_core_soft STATIC ${ORVANE_SOURCES} ${ORVANE_FONT_SOURCES})
-  target_include_directories(orvane_core_soft PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  # orvane_core's sources, include folders and libraries, with SoftExtended.
+  get_target_property(sources orvane_core SOURCES)
+  get_target_property(includes orvane_core INCLUDE_DIRECTORIES)
+  get_target_property(libraries orvane_core LINK_LIBRARIES)
+  add_library(orvane_core_soft STATIC ${sources})
+  target_include_directories(orvane_core_soft PUBLIC ${includes})
   target_compile_definitions(orvane_core_soft PUBLIC ORVANE_SOFT_EXTENDED)
-  target_link_libraries(orvane_core_soft PUBLIC PkgConfig::SDL2 PNG::PNG)
+  target_link_libraries(orvane_core_soft PUBLIC ${libraries})
   add_executable(orvane_soft ${CMAKE_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(orvane_soft PRIVATE orvane_core_soft)
 endfunction()

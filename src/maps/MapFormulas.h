@@ -12,6 +12,9 @@
 //   map(x, a, b)         f
 //   derivative(x, a, b)  |f'| at x
 //   beyondLimit(v)       whether the value v raises the divergence flag
+//   hasLimit, limit      the divergence limit (infinity for a map without one)
+#include <limits>
+
 #include "runtime/Extended.h"
 
 namespace maps {
@@ -60,9 +63,13 @@ inline Extended errorFunctionSlope(Extended z) {
     const Extended t = 1.0L / (w * 0.5L + 1.0L);
     const Extended u = (-w) * w - 1.26551223L + erfcFitPolynomial(t);
     if (!(u >= -20.0L)) return 0.0L;
-    const Extended dp = ((((((((9.0L * 0.17087277L) * t - 8.0L * 0.82215223L) * t + 7.0L * 1.48851587L) * t -
-                            6.0L * 1.13520398L) * t + 5.0L * 0.27886807L) * t - 4.0L * 0.18628806L) * t +
-                          3.0L * 0.09678418L) * t + 2.0L * 0.37409196L) * t + 1.00002368L;
+    // p'(t) = sum of k c_k t^(k-1).
+    const Extended dp =
+        ((((((((Extended(9.0L) * 0.17087277L) * t - Extended(8.0L) * 0.82215223L) * t +
+              Extended(7.0L) * 1.48851587L) * t - Extended(6.0L) * 1.13520398L) * t +
+            Extended(5.0L) * 0.27886807L) * t - Extended(4.0L) * 0.18628806L) * t +
+          Extended(3.0L) * 0.09678418L) * t + Extended(2.0L) * 0.37409196L) * t +
+        1.00002368L;
     const Extended dt = -0.5L * t * t;
     return -(ext::exp(u) * (dt * (1.0L + t * dp) - 2.0L * w * t));
 }
@@ -77,28 +84,36 @@ inline Extended scaledPower(Extended k, Extended m) { return k == 0.0L ? 0.0L : 
 
 // Logistic: (a x)(1 - x), limit 1.
 struct Logistic {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x); }
     static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - 2.0L * x) * a); }
-    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Cubic: (a x)(1 - x x), limit 10.
 struct Cubic {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 10.0;
     static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x * x); }
     static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - (3.0L * x) * x) * a); }
-    static bool beyondLimit(Extended v) { return beyond(v, 10.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Tent: a - (2a)|x - 1/2|, limit 1.
 struct Tent {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return a - (2.0L * a) * ext::abs(x - 0.5L); }
     static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0L * a); }
-    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // 2x mod 1: the fractional part of (2a) x once it reaches 1; smaller values, negative
 // ones included, pass unchanged. No divergence limit.
 struct Mod {
+    static constexpr bool hasLimit = false;
+    static constexpr double limit = std::numeric_limits<double>::infinity();
     static Extended map(Extended x, Extended a, Extended) {
         Extended y = (2.0L * a) * x;
         if (y >= 1.0L) y = y - ext::floor(y);
@@ -110,26 +125,32 @@ struct Mod {
 
 // Sin: a sin(2 pi x), limit 1.
 struct Sin {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return a * ext::sin(twoPi * x); }
     static Extended derivative(Extended x, Extended a, Extended) {
         return ext::abs(((2.0L * a) * pi) * ext::cos(twoPi * x));
     }
-    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Z-th: 1 - a x^b with the sign-keeping power, limit 10.
 struct Zth {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 10.0;
     static Extended map(Extended x, Extended a, Extended b) { return 1.0L - scaledPower(a, signedPower(x, b)); }
     static Extended derivative(Extended x, Extended a, Extended b) {
         return ext::abs(scaledPower(a * b, signedPower(x, b - 1.0L)));
     }
-    static bool beyondLimit(Extended v) { return beyond(v, 10.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // User (GH model): erf((x - 2x^3) / sqrt(2 a^2)), limit 1 (never reached).
 // At a = 0 the map is the limit of the curve as a shrinks: the step that is +1 where
 // x - 2x^3 > 0, -1 where it is < 0, and erf(0) of the approximation where it is 0.
 struct User {
+    static constexpr bool hasLimit = true;
+    static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) {
         const Extended numerator = x - ((2.0L * x) * x) * x;
         const Extended denominator = ext::sqrt((2.0L * a) * a);
@@ -152,7 +173,7 @@ struct User {
         const Extended dzdx = (1.0L - (6.0L * x) * x) / denominator;
         return ext::abs(slope * dzdx);
     }
-    static bool beyondLimit(Extended v) { return beyond(v, 1.0L); }
+    static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Calls visit.template operator()<Formula>() with the formula of a catalogue row

@@ -303,4 +303,12 @@ void writeDotAbsolute(int x, int y, int colour) {
     video().pixels[y * kWidth + x] = static_cast<std::uint8_t>(colour & 15);
 }
 
+void writeDotsAbsolute(int x, const int* rows, std::size_t count, int colour) {
+    if (x < 0 || x >= kWidth) return;
+    auto& pixels = video().pixels;
+    const auto value = static_cast<std::uint8_t>(colour & 15);
+    for (std::size_t i = 0; i < count; ++i)
+        if (rows[i] >= 0 && rows[i] < kHeight) pixels[rows[i] * kWidth + x] = value;
+}
+
 }  // namespace graph

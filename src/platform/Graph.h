@@ -4,6 +4,7 @@
 // one-pixel lines, copy and XOR write modes, solid fills, the 8x8 bitmap font and the
 // stroked Triplex font, pixel read-back and an absolute write-dot that ignores the
 // viewport. Everything draws into the machine's video memory; backends show it.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -70,5 +71,7 @@ int getPixel(int x, int y);  // colour index, viewport coordinates; 0 outside th
 // The BIOS write-dot: absolute screen coordinates, no viewport, no clipping beyond the
 // screen's own edges (pixels outside the screen are dropped), copy mode.
 void writeDotAbsolute(int x, int y, int colour);
+// writeDotAbsolute (x, rows[i], colour) for each of count rows.
+void writeDotsAbsolute(int x, const int* rows, std::size_t count, int colour);
 
 }  // namespace graph

@@ -1,6 +1,6 @@
 #include "platform/VideoMemory.h"
 
-#if __has_include(<png.h>)
+#if __has_include(<png.h>) && !defined(ORVANE_WITHOUT_LIBPNG)
 #include <png.h>
 #define ORVANE_LIBPNG 1
 #endif

@@ -3,6 +3,9 @@
 // orbit closes a cycle, diverges or the count runs out.
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
+#include <vector>
 
 #include "state/Settings.h"
 #include "output/DataFile.h"
@@ -10,6 +13,7 @@
 #include "platform/Graph.h"
 #include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
+#include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
 #include "runtime/Cp437.h"
 
@@ -68,6 +72,60 @@ void runColumn(const Map& map, Extended p, const Sweep& sweep) {
     }
 }
 
+// A bifurcation column keeps its values after the transient until it is committed.
+struct KeepValues {
+    using Result = calculation::ColumnValues;
+    static Result& values(Result& result) { return result; }
+    static constexpr bool summing(double) { return true; }
+    template <class Map>
+    void finish(const Map&, Result&, double) const {}
+};
+
+constexpr int bifurcationLanes = 6;
+
+// Columns this long or with this many values go one at a time, reading the keyboard
+// as they run (in lanes a column is polled only when it is committed).
+constexpr std::int64_t longestLaneColumn = std::int64_t{1} << 24;
+constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;
+
+template <class Map>
+void sweepInLanes(const Map& map, const Sweep& sweep) {
+    using Kernel = calculation::ColumnKernel<Map, KeepValues>;
+    Kernel kernel{map, KeepValues{}, sweep.x0, sweep.transient, sweep.iterations,
+                  std::max<std::int64_t>(settings.pointsToPlot, 0) + 1, settings.tolerance};
+    const calculation::WindowRows rows;
+    calculation::sweepInLanes<bifurcationLanes, Kernel, calculation::ColumnValues>(
+        kernel, [&](calculation::ColumnSlot<calculation::ColumnValues>& slot) {
+            settings.currentParameter = slot.parameter;
+            if (slot.last) settings.stopRun = true;
+            const Extended p = slot.parameter;
+            worldToScreen(static_cast<double>(p), 0.0);
+            const int column = settings.screenX;
+            const calculation::ColumnValues& values = slot.result;
+            const std::int64_t first = slot.iterations - values.count;
+            calculation::replaySweepPolls(slot.iterations, [&](std::int64_t from, std::int64_t to) {
+                // The pixels of the steps from .. to in one go (only their order with the
+                // keyboard polls matters), the data lines in step order.
+                int pixelRows[256];
+                std::size_t pixels = 0;
+                for (std::int64_t n = std::max(from, first + 1); n <= to; ++n) {
+                    const double x = values[n - first - 1];
+                    if (sweep.yMin < x && x < sweep.yMax) {
+                        pixelRows[pixels++] = rows.row(x);
+                        if (pixels == std::size(pixelRows)) {
+                            graph::writeDotsAbsolute(column, pixelRows, pixels, graph::White);
+                            pixels = 0;
+                        }
+                    }
+                    if (sweep.save && !std::isnan(x)) writeBifurcationLine(p, x);
+                }
+                graph::writeDotsAbsolute(column, pixelRows, pixels, graph::White);
+            });
+            settings.x = slot.x;
+            settings.stopColumn = true;
+        });
+}
+
 template <class Map>
 void sweepColumns(const Map& map) {
     const Sweep sweep{settings.x0,
@@ -78,6 +136,25 @@ void sweepColumns(const Map& map) {
                       static_cast<double>(static_cast<Extended>(settings.worldYMax)),
                       settings.saveData};
     calculation::sweepParameter([&](Extended p) { runColumn(map, p, sweep); });
+}
+
+void sweepAllColumns() {
+    const std::int64_t points = settings.pointsToPlot;
+    const std::int64_t iterations = static_cast<std::int64_t>(settings.transient) + points;
+    if (calculation::computeInLanes && iterations <= longestLaneColumn && points <= mostLaneValues) {
+        const Sweep sweep{settings.x0,
+                          settings.transient,
+                          iterations,
+                          settings.tolerance,
+                          static_cast<double>(static_cast<Extended>(settings.worldYMin)),
+                          static_cast<double>(static_cast<Extended>(settings.worldYMax)),
+                          settings.saveData};
+        calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, sweep); });
+    } else if (settings.twoParameters) {
+        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta});
+    } else {
+        sweepColumns(OneParameterMap{settings.mapFunction});
+    }
 }
 
 }  // namespace
@@ -93,10 +170,7 @@ void plotBifurcation() {
     calculation::setParameterWindow();
     drawAxes();
 
-    if (settings.twoParameters)
-        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta});
-    else
-        sweepColumns(OneParameterMap{settings.mapFunction});
+    sweepAllColumns();
 
     calculation::finishRun(!calculation::quitWithKey(true), true);
 }

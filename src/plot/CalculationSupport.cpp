@@ -5,10 +5,13 @@
 
 #include "output/DataFile.h"
 #include "platform/Graph.h"
+#include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
 #include "runtime/Cp437.h"
 
 namespace calculation {
+
+bool computeInLanes = true;
 
 namespace {
 constexpr char quitKey = 'q';

@@ -12,6 +12,7 @@
 #include "platform/Graph.h"
 #include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
+#include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
 #include "runtime/NumberText.h"
 
@@ -124,6 +125,87 @@ bool drawCurve(const Map& map, int applications, Extended h, ScreenPoint previou
     return true;
 }
 
+// The curve with its samples computed in lanes: curveLanes samples at a time go through
+// their applications side by side (blocks of 8, a sample that runs away stops there,
+// as above), then each is drawn in order with the keyboard polls the serial loop makes
+// for it: one for every 128 blocks it went through, and the one after it is drawn. A
+// quit drops the samples computed ahead.
+constexpr int curveLanes = 4;
+
+template <class Map>
+bool drawCurveInLanes(const Map& map, Extended alpha, int applications, Extended h, ScreenPoint previous) {
+    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
+    const double xMax = settings.worldXMax;
+    calculation::CurveSegments segments;
+    const WorldTransform transform;
+    const double yMaxAsDouble = static_cast<double>(yMax), yMinAsDouble = static_cast<double>(yMin);
+    double x = static_cast<double>(settings.worldXMin - h);
+    for (bool lastSample = false; !lastSample;) {
+        // The next samples' abscissas, up to the last one.
+        double xs[curveLanes];
+        int samples = 0;
+        while (samples < curveLanes && !lastSample) {
+            const double before = x;
+            x = static_cast<double>(x + h);
+            xs[samples++] = x;
+            lastSample = !(x < xMax) || x == before;
+        }
+        for (int j = samples; j < curveLanes; ++j) xs[j] = xs[0];  // idle lanes repeat a sample
+
+        Extended y[curveLanes];
+        std::int64_t polls[curveLanes];
+        bool moving[curveLanes];
+        for (int j = 0; j < curveLanes; ++j) y[j] = xs[j], polls[j] = 0, moving[j] = true;
+        bool allMoving = true;
+        for (int done = 0, block = 0; done < applications; ++block) {
+            const int count = std::min(applications - done, 8);
+            if (allMoving) {
+                for (int i = 0; i < count; ++i) {
+#pragma GCC unroll 8
+                    for (int j = 0; j < curveLanes; ++j) y[j] = map.value(y[j], alpha);
+                }
+            } else {
+                for (int i = 0; i < count; ++i)
+                    for (int j = 0; j < curveLanes; ++j)
+                        if (moving[j]) y[j] = map.value(y[j], alpha);
+            }
+            done += count;
+            bool any = false;
+            for (int j = 0; j < curveLanes; ++j) {
+                if (!moving[j]) continue;
+                if (calculation::hasRunAway(y[j])) {
+                    moving[j] = allMoving = false;
+                    polls[j] = block / 128;  // the blocks before this one
+                } else {
+                    any = true;
+                }
+            }
+            if (!any) break;
+        }
+        for (int j = 0; j < curveLanes; ++j)
+            if (moving[j]) polls[j] = ((applications + 7) / 8) / 128;
+
+        for (int j = 0; j < samples; ++j) {
+            crt::pollsUntilKey(polls[j]);
+            settings.x = xs[j];
+            // plotPoint, or the pinned point, through the transform read once.
+            const bool inside = yMin <= y[j] && y[j] <= yMax;
+            const double wy = inside ? static_cast<double>(y[j]) : y[j] > yMax ? yMaxAsDouble : yMinAsDouble;
+            transform.toScreen(xs[j], wy, settings.screenX, settings.screenY);
+            if (inside) graph::writeDotAbsolute(settings.screenX, settings.screenY, graph::White);
+            const ScreenPoint current{settings.screenX, settings.screenY};
+            if (strictlyInsideFrame(previous.y) || strictlyInsideFrame(current.y)) segments.add(previous, current);
+            previous = current;
+            if (crt::pollKeys() && quitKeyWaiting()) {
+                segments.flush();
+                return false;
+            }
+        }
+    }
+    segments.flush();
+    return true;
+}
+
 // One step of the web: n applications of the map, each stored as a double. A value
 // that runs away ends the run as a divergence does; the applications stop there.
 template <class Map>
@@ -187,7 +269,15 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    if (drawCurve(map, iterate, Extended(0.001L) / (iterate >= 1 ? iterate : 1), start)) drawWeb(map, iterate);
+    const Extended h = Extended(0.001L) / (iterate >= 1 ? iterate : 1);
+    bool drawn;
+    if (calculation::computeInLanes)
+        calculation::withBoundMap([&](const auto& kernelMap) {
+            drawn = drawCurveInLanes(kernelMap, settings.alpha, iterate, h, start);
+        });
+    else
+        drawn = drawCurve(map, iterate, h, start);
+    if (drawn) drawWeb(map, iterate);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the map from x0, skip the transient, sum ln|f'(x)| over the values that follow and
 // plot the mean as one point of a white polyline.
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 
 #include "state/Settings.h"
@@ -10,6 +11,7 @@
 #include "platform/Graph.h"
 #include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
+#include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
 #include "runtime/Cp437.h"
 
@@ -76,31 +78,99 @@ ColumnSum runColumn(const Map& map, Extended p, const Sweep& sweep) {
     return s;
 }
 
-template <class Map>
-void sweepColumns(const Map& map) {
-    const Sweep sweep{settings.x0, settings.transient,
-                      static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot, settings.tolerance};
-    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
-    // The polyline starts at the left end of the window, on the level of the value 0.
-    ScreenPoint previous = calculation::screenPointOf(static_cast<double>(settings.initialParameter), 0.0);
+// The polyline of the exponents, column by column.
+class ExponentCurve {
+public:
+    ExponentCurve()
+        : yMin_(settings.worldYMin),
+          yMax_(settings.worldYMax),
+          // The polyline starts at the left end of the window, on the level of the value 0.
+          previous_(calculation::screenPointOf(static_cast<double>(settings.initialParameter), 0.0)) {}
 
-    calculation::sweepParameter([&](Extended p) {
-        const ColumnSum s = runColumn(map, p, sweep);
+    void add(Extended p, const ColumnSum& s) {
         if (p == 0 || s.terms == 0) return;  // no exponent: nothing drawn or written
 
         const Extended exponent = s.sum / s.terms;
         const double wx = static_cast<double>(p);
         const ScreenPoint current = calculation::screenPointOf(wx, static_cast<double>(exponent));
-        if (yMin < exponent && exponent < yMax) {
+        if (yMin_ < exponent && exponent < yMax_) {
             plotPoint(wx, static_cast<double>(exponent), graph::White);
-            graph::line(previous.x, previous.y, current.x, current.y);
+            graph::line(previous_.x, previous_.y, current.x, current.y);
         } else if (!settings.stopRun) {
             // The curve leaves the frame through its top or bottom edge.
-            graph::line(previous.x, previous.y, current.x, exponent > 0 ? settings.plotTop : settings.plotBottom);
+            graph::line(previous_.x, previous_.y, current.x, exponent > 0 ? settings.plotTop : settings.plotBottom);
         }
-        previous = current;
+        previous_ = current;
         if (settings.saveData) writeLyapunovLine(p, exponent);
+    }
+
+private:
+    Extended yMin_, yMax_;
+    ScreenPoint previous_;
+};
+
+template <class Map>
+void sweepColumns(const Map& map) {
+    const Sweep sweep{settings.x0, settings.transient,
+                      static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot, settings.tolerance};
+    ExponentCurve curve;
+    calculation::sweepParameter([&](Extended p) { curve.add(p, runColumn(map, p, sweep)); });
+}
+
+// In lanes a column keeps its values after the transient (none at parameter 0) and sums
+// ln|f'| over them once it has ended, in step order: the same terms, added in the same
+// order, as the serial column adds them step by step.
+struct LaneColumn {
+    calculation::ColumnValues values;
+    ColumnSum sum;
+};
+struct SumLogSlopes {
+    using Result = LaneColumn;
+    static calculation::ColumnValues& values(Result& result) { return result.values; }
+    static bool summing(double p) { return p != 0; }
+    template <class Map>
+    void finish(const Map& map, Result& column, double p) const {
+        ColumnSum s{0.0, 0};
+        for (std::int64_t i = 0; i < column.values.count; ++i) {
+            const Extended total = s.sum + ext::log(map.derivative(column.values[i], p));
+            if (!ext::isnan(total)) {
+                s.sum = static_cast<double>(total);
+                ++s.terms;
+            }
+        }
+        column.sum = s;
+    }
+};
+
+constexpr int lyapunovLanes = 6;
+// Columns this long go one at a time, reading the keyboard as they run.
+constexpr std::int64_t longestLaneColumn = std::int64_t{1} << 24;
+constexpr std::int64_t mostLaneValues = std::int64_t{1} << 16;
+
+template <class Map>
+void sweepInLanes(const Map& map, std::int64_t iterations) {
+    using Kernel = calculation::ColumnKernel<Map, SumLogSlopes>;
+    Kernel kernel{map, SumLogSlopes{}, settings.x0, settings.transient, iterations,
+                  std::max<std::int64_t>(settings.pointsToPlot, 0) + 1, settings.tolerance};
+    ExponentCurve curve;
+    calculation::sweepInLanes<lyapunovLanes, Kernel, LaneColumn>(kernel, [&](calculation::ColumnSlot<LaneColumn>& slot) {
+        settings.currentParameter = slot.parameter;
+        if (slot.last) settings.stopRun = true;
+        calculation::replaySweepPolls(slot.iterations, [](std::int64_t, std::int64_t) {});
+        settings.x = slot.x;
+        settings.stopColumn = true;
+        curve.add(slot.parameter, slot.result.sum);
     });
+}
+
+void sweepAllColumns() {
+    const std::int64_t iterations = static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot;
+    if (calculation::computeInLanes && iterations <= longestLaneColumn && settings.pointsToPlot <= mostLaneValues)
+        calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, iterations); });
+    else if (settings.twoParameters)
+        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.mapDerivative2, settings.beta});
+    else
+        sweepColumns(OneParameterMap{settings.mapFunction, settings.mapDerivative});
 }
 
 }  // namespace
@@ -119,10 +189,7 @@ void plotLyapunov() {
     calculation::setParameterWindow();
     drawAxes();  // leaves the colour white and the line style solid
 
-    if (settings.twoParameters)
-        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.mapDerivative2, settings.beta});
-    else
-        sweepColumns(OneParameterMap{settings.mapFunction, settings.mapDerivative});
+    sweepAllColumns();
 
     calculation::finishRun(!calculation::quitWithKey(true), true);
 }

@@ -41,16 +41,28 @@ std::int16_t difference16(std::int16_t a, std::int16_t b) { return static_cast<s
 // World to pixel: worldXMin at plotLeft, worldXMax at plotRight, worldYMax at plotTop
 // and worldYMin at plotBottom; truncated toward zero. A NaN coordinate counts as
 // minus infinity (left of, or below, the window).
-void worldToScreen(double wx, double wy) {
+WorldTransform::WorldTransform()
+    : xMin_(settings.worldXMin),
+      xMax_(settings.worldXMax),
+      yMin_(settings.worldYMin),
+      yMax_(settings.worldYMax),
+      left_(settings.plotLeft),
+      top_(settings.plotTop),
+      width_(difference16(settings.plotRight, settings.plotLeft)),
+      height_(difference16(settings.plotBottom, settings.plotTop)) {}
+
+void WorldTransform::toScreen(double wx, double wy, std::int16_t& sx, std::int16_t& sy) const {
     const Extended x = std::isnan(wx) ? -ext::infinity() : static_cast<Extended>(wx);
     const Extended y = std::isnan(wy) ? -ext::infinity() : static_cast<Extended>(wy);
-    const Extended xMin = settings.worldXMin, xMax = settings.worldXMax;
-    const Extended yMin = settings.worldYMin, yMax = settings.worldYMax;
-    const std::int16_t width = difference16(settings.plotRight, settings.plotLeft);
-    const std::int16_t height = difference16(settings.plotBottom, settings.plotTop);
+    sx = heldPixel(left_, ratioOrZero((x - xMin_) * width_, xMax_ - xMin_));
+    sy = heldPixel(top_, height_ * ratioOrZero(y - yMax_, yMin_ - yMax_));
+}
 
-    settings.screenX = heldPixel(settings.plotLeft, ratioOrZero((x - xMin) * width, xMax - xMin));
-    settings.screenY = heldPixel(settings.plotTop, height * ratioOrZero(y - yMax, yMin - yMax));
+void worldToScreen(double wx, double wy) {
+    std::int16_t x, y;
+    WorldTransform().toScreen(wx, wy, x, y);
+    settings.screenX = x;
+    settings.screenY = y;
 }
 
 // One pixel through the absolute write-dot: no viewport, no clipping to it, no change

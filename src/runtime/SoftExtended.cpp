@@ -8,7 +8,13 @@
 // The transcendental functions work in double-double arithmetic (an unevaluated sum of
 // two doubles, about 106 bits) and round the sum once to the extended format. The
 // error-free transformations below rely on every double operation being rounded on
-// its own: the build turns off the contraction of a * b + c into a fused operation.
+// its own: a * b + c must never become one fused operation (as compilers for ARM64
+// would otherwise make it), whatever the build's flags.
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
 
 namespace {
 
@@ -292,8 +298,9 @@ SoftExtended softSqrt(SoftExtended v) {
     const U128 n = static_cast<U128>(m) << (odd ? 64 : 63);
     const int k = odd ? (e - 1) / 2 : e / 2;  // exact halves
     std::uint64_t r = static_cast<std::uint64_t>(std::min(std::sqrt(static_cast<double>(n)), 18446744073709549568.0));
-    // Newton steps in integers, then the exact floor of the square root.
-    for (int i = 0; i < 2; ++i) {
+    // One Newton step in integers takes double's 53 good bits past 64, then the exact
+    // floor of the square root.
+    {
         const U128 q = n / r;
         const U128 next = (static_cast<U128>(r) + q) >> 1;
         r = next > ~std::uint64_t(0) ? ~std::uint64_t(0) : static_cast<std::uint64_t>(next);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class SoftExtended {
 public:
@@ -194,18 +195,23 @@ constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool su
     const bool signA = a.signBit();
     const bool signB = b.signBit() != subtract;
     const int ea0 = a.biasedExponent(), eb0 = b.biasedExponent();
-    if (ea0 == maxExponent || eb0 == maxExponent) {
-        if (a.isNaN() || b.isNaN()) return nanResult(a, b);
-        if (a.isInf() && b.isInf()) return signA == signB ? a : indefinite();
-        return a.isInf() ? a : infinity(signB);
+    std::uint64_t ma = a.m_, mb = b.m_;
+    int ea = ea0, eb = eb0;
+    // Both normal (the usual case): the significands are normalized already.
+    if (static_cast<unsigned>(ea0 - 1) >= maxExponent - 1 || static_cast<unsigned>(eb0 - 1) >= maxExponent - 1) {
+        if (ea0 == maxExponent || eb0 == maxExponent) {
+            if (a.isNaN() || b.isNaN()) return nanResult(a, b);
+            if (a.isInf() && b.isInf()) return signA == signB ? a : indefinite();
+            return a.isInf() ? a : infinity(signB);
+        }
+        if (b.isZero()) {
+            if (a.isZero()) return fromBits(signA && signB ? 0x8000 : 0, 0);
+            return a;
+        }
+        if (a.isZero()) return fromBits(static_cast<std::uint16_t>((signB ? 0x8000 : 0) | eb0), b.m_);
+        ea = a.normalize(ma);
+        eb = b.normalize(mb);
     }
-    if (b.isZero()) {
-        if (a.isZero()) return fromBits(signA && signB ? 0x8000 : 0, 0);
-        return a;
-    }
-    if (a.isZero()) return fromBits(static_cast<std::uint16_t>((signB ? 0x8000 : 0) | eb0), b.m_);
-    std::uint64_t ma = 0, mb = 0;
-    int ea = a.normalize(ma), eb = b.normalize(mb);
     bool negative = signA;
     if (ea < eb || (ea == eb && ma < mb)) {
         std::swap(ea, eb);
@@ -253,14 +259,18 @@ constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
 constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
     using S = SoftExtended;
     const bool negative = a.signBit() != b.signBit();
-    if (a.biasedExponent() == S::maxExponent || b.biasedExponent() == S::maxExponent) {
-        if (a.isNaN() || b.isNaN()) return S::nanResult(a, b);
-        if (a.isZero() || b.isZero()) return S::indefinite();
-        return S::infinity(negative);
+    std::uint64_t ma = a.m_, mb = b.m_;
+    int ea = a.biasedExponent(), eb = b.biasedExponent();
+    if (static_cast<unsigned>(ea - 1) >= S::maxExponent - 1 || static_cast<unsigned>(eb - 1) >= S::maxExponent - 1) {
+        if (a.biasedExponent() == S::maxExponent || b.biasedExponent() == S::maxExponent) {
+            if (a.isNaN() || b.isNaN()) return S::nanResult(a, b);
+            if (a.isZero() || b.isZero()) return S::indefinite();
+            return S::infinity(negative);
+        }
+        if (a.isZero() || b.isZero()) return S::fromBits(negative ? 0x8000 : 0, 0);
+        ea = a.normalize(ma);
+        eb = b.normalize(mb);
     }
-    if (a.isZero() || b.isZero()) return S::fromBits(negative ? 0x8000 : 0, 0);
-    std::uint64_t ma = 0, mb = 0;
-    const int ea = a.normalize(ma), eb = b.normalize(mb);
     const unsigned __int128 product = static_cast<unsigned __int128>(ma) * mb;
     const int exponent = ea + eb - S::bias;
     if (product >> 127) return S::round(negative, exponent + 1, product);
@@ -332,6 +342,13 @@ constexpr SoftExtended SoftExtended::fromLongDouble(long double value) {
 
 constexpr SoftExtended::operator double() const {
     const std::uint64_t sign = signBit() ? integerBit : 0;
+    const int exponent = biasedExponent() - bias + 1023;
+    if (exponent > 0 && exponent < 0x7FE) {  // a normal double, also after rounding up
+        std::uint64_t kept = m_ >> 11;
+        const std::uint64_t lost = m_ & 0x7FF;
+        if (lost > 0x400 || (lost == 0x400 && (kept & 1))) ++kept;  // may carry into the exponent
+        return __builtin_bit_cast(double, sign + (static_cast<std::uint64_t>(exponent - 1) << 52) + kept);
+    }
     if (biasedExponent() == maxExponent) {
         if (isInf()) return __builtin_bit_cast(double, sign | (std::uint64_t(0x7FF) << 52));
         return __builtin_bit_cast(double, sign | (std::uint64_t(0x7FF) << 52) | (std::uint64_t(1) << 51) |

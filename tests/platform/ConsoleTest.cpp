@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/Backend.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
@@ -71,6 +73,63 @@ TEST_F(Console, SoundBelow19HertzIsSilent) {
     EXPECT_EQ(headless::tones()[0].frequencyHz, 440);
     EXPECT_EQ(headless::tones()[0].durationMs, 250);
     EXPECT_EQ(headless::virtualTimeMs(), 360);
+}
+
+}  // namespace
+
+namespace {
+
+// pollsUntilKey(n) is n polls of keyPressed stopping at the first that finds a key: the
+// same poll finds the key, and the key arrives at the same poll, for any split of the
+// polls into batches.
+TEST(KeyQueue, BatchedPollsFindTheKeyAtTheSamePollAsSinglePolls) {
+    for (long long arrival : {1LL, 2LL, 7LL, 1000LL, (1LL << 20) + 3}) {
+        test::startMachine("<after:" + std::to_string(arrival) + ">q<after:5>w");
+        long long single = 0;
+        while (!crt::keyPressed()) ++single;
+        EXPECT_EQ(single + 1, arrival);
+
+        for (long long batch : {1LL, 3LL, 64LL, 1LL << 21}) {
+            SCOPED_TRACE(std::to_string(arrival) + " in batches of " + std::to_string(batch));
+            test::startMachine("<after:" + std::to_string(arrival) + ">q<after:5>w");
+            long long polls = 0;
+            for (;;) {
+                const std::int64_t found = crt::pollsUntilKey(batch);
+                if (found) {
+                    polls += found;
+                    break;
+                }
+                polls += batch;
+            }
+            EXPECT_EQ(polls, arrival);
+            // A waiting key is found by the next poll at once.
+            EXPECT_EQ(crt::pollsUntilKey(10), 1);
+            EXPECT_EQ(crt::readKey(), 'q');
+            EXPECT_EQ(crt::pollsUntilKey(4), 0);
+            EXPECT_EQ(crt::pollsUntilKey(4), 1);  // the fifth poll after the q
+        }
+    }
+    test::stopMachine();
+}
+
+// Looking at the waiting keys takes none of them; pollKeys goes on bringing keys in
+// while others wait, where keyPressed stops looking.
+TEST(KeyQueue, PeekingTakesNothingAndPollKeysBringsInLaterKeys) {
+    test::startMachine("<after:3>x<after:4>q");
+    while (!crt::keyPressed()) {
+    }
+    ASSERT_EQ(crt::keysWaiting(), 1u);
+    EXPECT_EQ(crt::peekKey(), 'x');
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(crt::keyPressed());
+    EXPECT_EQ(crt::keysWaiting(), 1u);  // keyPressed does not look while x waits
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(crt::pollKeys());
+    ASSERT_EQ(crt::keysWaiting(), 2u);
+    EXPECT_EQ(crt::peekKey(0), 'x');
+    EXPECT_EQ(crt::peekKey(1), 'q');
+    EXPECT_EQ(crt::readKey(), 'x');
+    EXPECT_EQ(crt::readKey(), 'q');
+    EXPECT_EQ(crt::keysWaiting(), 0u);
+    test::stopMachine();
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ mkdir "$work/x87" "$work/soft"
 # One run: map digit, picture key, extra keys typed before Enter.
 run() {
     local program=$1 folder=$2 keys=$3
-    (cd "$folder" && rm -f ./*.dsf && ORVANE_VIDEO=headless ORVANE_KEYS="$keys" "$program" >/dev/null 2>&1)
+    (cd "$folder" && rm -f ./*.dsf && ORVANE_VIDEO=headless ORVANE_KEYS="$keys" "$program" >/dev/null 2>run.err) ||
+        echo "$(basename "$program") ended with code $? on $keys: $(cat "$folder/run.err")"
 }
 
 status=0
@@ -54,7 +55,10 @@ for c in "${cases[@]}"; do
     if cmp -s "$a" "$b"; then
         line="${names[$map]} $picture${extra:+ ($extra)}: identical ($(wc -l <"$a") lines)"
     else
-        differing=$(diff <(tr -d '\r' <"$a") <(tr -d '\r' <"$b") | grep -c '^<')
+        # Lines that differ at the same line number (a file cut short counts its missing lines).
+        differing=$(awk 'NR == FNR { line[FNR] = $0; count = FNR; next }
+                         { if (!(FNR in line) || line[FNR] != $0) d++; seen = FNR }
+                         END { if (count > seen) d += count - seen; print d + 0 }' "$a" "$b")
         line="${names[$map]} $picture${extra:+ ($extra)}: DIFFERENT, $differing of $(wc -l <"$a") lines"
         if [ "$map" -le 4 ]; then
             echo "FAIL: $line"

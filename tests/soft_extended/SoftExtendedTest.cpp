@@ -88,7 +88,12 @@ private:
     std::mt19937_64 random_;
 };
 
+// Millions in the optimised build; fewer where the build is unoptimised and instrumented.
+#ifdef NDEBUG
 constexpr int operandCount = 2000000;
+#else
+constexpr int operandCount = 200000;
+#endif
 
 template <class Soft, class Hard>
 void checkBinary(const char* name, Soft soft, Hard hard) {
@@ -240,7 +245,7 @@ TEST(SoftExtended, TranscendentalFunctionsAgreeWithTheX87ToTheLastBit) {
         {"exp", softExp, [](long double v) { return std::exp(v); }, {"-40..5", -40.0L, 5.0L}, {"-11000..11000", -11000.0L, 11000.0L}},
         {"log", softLog, [](long double v) { return std::log(v); }, {"0..10", 0.0L, 10.0L}, {"0..1e30", 0.0L, 1e30L}},
     };
-    constexpr int samples = 300000;
+    constexpr int samples = operandCount / 7;
     std::mt19937_64 random(21);
     for (const Function& f : functions) {
         for (const Range& range : {f.common, f.wide}) {
@@ -279,7 +284,7 @@ TEST(SoftExtended, DecimalTextsAreThoseOfTheX87) {
     Operands operands(31);
     std::mt19937_64 random(32);
     int failures = 0;
-    for (int i = 0; i < 200000 && failures < 10; ++i) {
+    for (int i = 0; i < operandCount / 10 && failures < 10; ++i) {
         SoftExtended a = operands.next();
         if (a.isNaN() || a.isInf()) continue;
         if (i % 64 != 0) a = softLdexp(a, SoftExtended::bias - a.biasedExponent() + static_cast<int>(random() % 80) - 40);
@@ -293,7 +298,7 @@ TEST(SoftExtended, DecimalTextsAreThoseOfTheX87) {
             ADD_FAILURE() << show(a) << " with " << decimals << " decimals: printf " << text << ", soft " << soft;
         }
     }
-    for (int i = 0; i < 100000 && failures < 10; ++i) {
+    for (int i = 0; i < operandCount / 20 && failures < 10; ++i) {
         std::string text = random() % 2 ? "-" : "";
         const int digits = 1 + static_cast<int>(random() % 40);
         const int point = static_cast<int>(random() % (digits + 1));

@@ -85,21 +85,23 @@ def parse_script(script):
 
 
 def decode_png_rgb(path):
-    """The RGB bytes of an 8-bit RGB, non-interlaced PNG (what the program writes)."""
+    """The RGB bytes of an 8-bit RGB or RGBA, non-interlaced PNG (what the program and
+    the browser write)."""
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    at, idat, width, height = 8, b"", 0, 0
+    at, idat, width, height, channels = 8, b"", 0, 0, 3
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         body = data[at + 8:at + 8 + length]
         if kind == b"IHDR":
             width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert (depth, colour, interlace) == (8, 2, 0), path
+            assert depth == 8 and colour in (2, 6) and interlace == 0, path
+            channels = 3 if colour == 2 else 4
         elif kind == b"IDAT":
             idat += body
         at += 12 + length
     raw = zlib.decompress(idat)
-    stride = 3 * width
+    stride = channels * width
     out = bytearray()
     previous = bytearray(stride)
     at = 0
@@ -107,9 +109,9 @@ def decode_png_rgb(path):
         kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
         at += 1 + stride
         for x in range(stride):
-            a = line[x - 3] if x >= 3 else 0
+            a = line[x - channels] if x >= channels else 0
             b = previous[x]
-            c = previous[x - 3] if x >= 3 else 0
+            c = previous[x - channels] if x >= channels else 0
             if kind == 1:
                 line[x] = (line[x] + a) & 255
             elif kind == 2:
@@ -120,7 +122,7 @@ def decode_png_rgb(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out += line
+        out += line if channels == 3 else bytes(v for i, v in enumerate(line) if i % 4 != 3)
         previous = line
     return width, height, bytes(out)
 
@@ -206,7 +208,7 @@ class Session:
 
     def wait_for(self, expression, timeout=60, what=None):
         deadline = time.time() + timeout
-        while not self.evaluate(expression):
+        while not self.evaluate(expression, await_promise=True):
             if time.time() > deadline:
                 raise TimeoutError("the page never reached: %s" % (what or expression))
             time.sleep(0.005)

@@ -3,17 +3,20 @@
 Builds the page with emscripten, serves it on 127.0.0.1 and types the same key scripts
 into the page (real key events) and into the desktop binary running headless:
   - the canvas equals the desktop's screen pixel for pixel for every screen case;
-  - data files written in the page equal the desktop's byte for byte (for every map
-    and picture; asserted for the maps whose arithmetic is exact once extended
-    arithmetic has the x87's format, reported for the others);
+  - data files written in the page equal the desktop's byte for byte for every
+    picture of the maps built on + - * / (Logistic, Cubic, Tent, 2x mod 1); for Sin,
+    Z-th and User, whose sines, exponentials and powers may differ in their last bit,
+    differences are reported;
   - a print job is the desktop's PCL job and opens the browser's print dialog;
   - the tone follows the desktop's frequencies and the page's audio graph sounds a
     square wave at that frequency;
   - files survive a reload (the next data file takes the next number) and download;
-  - the page's console shows no error.
+  - F1 and the screenshot button work, a long run keeps painting and answers q, the
+    page starts offline once loaded, and its console shows no error.
 Usage: browser_test.py --binary DESKTOP_ORVANE --source SOURCE_DIR --build-dir DIR
 """
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -23,26 +26,53 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
-# name, key script, page query, desktop arguments, whether the picture shows chaotic
-# orbits (whose pixels follow the last bits of extended arithmetic)
-SCREEN_CASES = [
-    ("main menu", "", "", [], False),
-    ("main menu in Portuguese", "", "?lang=pt", ["p"], False),
-    ("calculation screen", "s", "", [], False),
-    ("Logistic bifurcation run", "sb<Enter>", "", [], True),
-    ("Tent time evolution", "sm3t<Enter>", "", [], False),
-    ("map chooser", "sm", "", [], False),
-    ("manual page", "s<F1><PgDn><Down>", "", [], False),
-    ("help screen", "sh", "", [], False),
-    ("About screen", "a", "", [], False),
-    ("defaults screen", "sd", "", [], False),
-    ("zoom", "sb<Enter>z--<Up><Right><End><Enter>", "", [], True),
-    ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", [], False),
-    ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", [], False),
+SCREEN_CASES = [  # name, key script, page query, desktop arguments
+    ("main menu", "", "", []),
+    ("main menu in Portuguese", "", "?lang=pt", ["p"]),
+    ("calculation screen", "s", "", []),
+    ("Logistic bifurcation run", "sb<Enter>", "", []),
+    ("Tent time evolution", "sm3t<Enter>", "", []),
+    ("map chooser", "sm", "", []),
+    ("manual page", "s<F1><PgDn><Down>", "", []),
+    ("help screen", "sh", "", []),
+    ("About screen", "a", "", []),
+    ("defaults screen", "sd", "", []),
+    ("zoom", "sb<Enter>z--<Up><Right><End><Enter>", "", []),
+    ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", []),
+    ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
 MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
 EXACT_MAPS = {1, 2, 3, 4}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
+# The page's key translation against the PC's key bytes (the window's table): a key
+# event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
+# code, 2 a typed character) or None.
+KEY_TABLE = [
+    ({"key": "F1", "code": "F1"}, [1, 59]), ({"key": "F1", "code": "F1", "shiftKey": True}, [1, 84]),
+    ({"key": "F1", "code": "F1", "ctrlKey": True}, [1, 94]), ({"key": "F1", "code": "F1", "altKey": True}, [1, 104]),
+    ({"key": "F10", "code": "F10"}, [1, 68]), ({"key": "F11", "code": "F11"}, [1, 133]),
+    ({"key": "F12", "code": "F12"}, [1, 134]), ({"key": "F11", "code": "F11", "shiftKey": True}, [1, 135]),
+    ({"key": "F11", "code": "F11", "ctrlKey": True}, [1, 137]), ({"key": "F12", "code": "F12", "altKey": True}, [1, 140]),
+    ({"key": "Home", "code": "Home"}, [1, 71]), ({"key": "Home", "code": "Home", "ctrlKey": True}, [1, 119]),
+    ({"key": "Home", "code": "Numpad7"}, [1, 71]), ({"key": "ArrowUp", "code": "ArrowUp", "altKey": True}, [1, 152]),
+    ({"key": "PageUp", "code": "PageUp", "ctrlKey": True}, [1, 132]), ({"key": "ArrowLeft", "code": "ArrowLeft"}, [1, 75]),
+    ({"key": "ArrowRight", "code": "ArrowRight", "ctrlKey": True}, [1, 116]), ({"key": "End", "code": "End"}, [1, 79]),
+    ({"key": "ArrowDown", "code": "ArrowDown", "ctrlKey": True}, [1, 145]), ({"key": "PageDown", "code": "PageDown"}, [1, 81]),
+    ({"key": "Insert", "code": "Insert"}, [1, 82]), ({"key": "Delete", "code": "Delete", "altKey": True}, [1, 163]),
+    ({"key": "Enter", "code": "Enter"}, [0, 13]), ({"key": "Enter", "code": "NumpadEnter"}, [0, 13]),
+    ({"key": "Escape", "code": "Escape"}, [0, 27]), ({"key": "Backspace", "code": "Backspace"}, [0, 8]),
+    ({"key": "Tab", "code": "Tab"}, [0, 9]), ({"key": "Tab", "code": "Tab", "shiftKey": True}, [1, 15]),
+    ({"key": "q", "code": "KeyQ", "altKey": True}, [1, 16]), ({"key": "m", "code": "KeyM", "altKey": True}, [1, 50]),
+    ({"key": "\u0153", "code": "KeyQ", "altKey": True}, [1, 16]),  # a Mac's Alt+Q
+    ({"key": "1", "code": "Digit1", "altKey": True}, [1, 120]), ({"key": "0", "code": "Digit0", "altKey": True}, [1, 129]),
+    ({"key": "-", "code": "Minus", "altKey": True}, [1, 130]), ({"key": "=", "code": "Equal", "altKey": True}, [1, 131]),
+    ({"key": "a", "code": "KeyA", "ctrlKey": True}, [0, 1]), ({"key": "z", "code": "KeyZ", "ctrlKey": True}, [0, 26]),
+    ({"key": "a", "code": "KeyA"}, [2, 97]), ({"key": "A", "code": "KeyA", "shiftKey": True}, [2, 65]),
+    ({"key": "-", "code": "Minus"}, [2, 45]), ({"key": "\u00e9", "code": "Digit2"}, [2, 0xE9]),
+    ({"key": "@", "code": "KeyQ", "altKey": True, "ctrlKey": True, "modifierAltGraph": True}, [2, 64]),
+    ({"key": "Shift", "code": "ShiftLeft", "shiftKey": True}, None), ({"key": "Dead", "code": "BracketLeft"}, None),
+    ({"key": "\u2192", "code": "KeyI"}, None), ({"key": "x", "code": "KeyX", "ctrlKey": True, "altKey": True}, [1, 45]),
+]
 PRINT_STUB = "window.print = () => { window.orvanePrintDialogs = (window.orvanePrintDialogs || 0) + 1; };"
 
 
@@ -73,17 +103,8 @@ def clear_storage(session):
     session.evaluate("for (const n of FS.readdir('/orvane')) if (n !== '.' && n !== '..') FS.unlink('/orvane/' + n)")
 
 
-def extended_is_x87(session):
-    session.open()
-    exact = session.evaluate("Module.orvanePage.extendedIsX87")
-    if not exact:
-        print("note  extended arithmetic is not the x87 format in this build: screens of chaotic orbits and "
-              "data files are compared, their differences reported only")
-    return exact
-
-
-def screen_cases(session, binary, work, checks, exact):
-    for name, script, query, arguments, chaotic in SCREEN_CASES:
+def screen_cases(session, binary, work, checks):
+    for name, script, query, arguments in SCREEN_CASES:
         shot = os.path.join(work, "screen.png")
         desktop(binary, script, work, arguments, ORVANE_SHOT_AT_EXIT=shot)
         session.open(query)
@@ -91,28 +112,36 @@ def screen_cases(session, binary, work, checks, exact):
         expected = browser.decode_png_rgb(shot)[2]
         actual = session.canvas_rgb()
         difference = browser.first_difference(actual, expected)
-        what = "screen: %s%s" % (name, "" if difference is None else " (first difference at %s)" % difference)
-        if exact or not chaotic:
-            checks.check(difference is None, what)
-        else:
-            print("note  " + what)
+        checks.check(difference is None, "screen: %s%s" % (name, "" if difference is None else
+                                                           " (first difference at %s)" % difference))
 
 
-def data_files(session, binary, work, checks, exact):
+def data_files(session, binary, work, checks):
+    session.open()
+    checks.check(session.evaluate("Module.orvanePage.extendedIsX87") is True,
+                 "arithmetic: extended arithmetic in the page has the x87's format")
+    # The desktop program built with the software Extended (x86 test builds make it):
+    # the page computes with the same type compiled to WebAssembly, so its files must
+    # equal that program's for every map.
+    soft = os.path.join(os.path.dirname(binary), "orvane_soft")
+    soft = soft if os.path.exists(soft) else None
     differing = {}
     for number, map_name in MAPS.items():
         for key, picture in PICTURES.items():
             script = "sm%ds%s<Enter>" % (number, key)
-            folder = tempfile.mkdtemp(dir=work)
-            desktop(binary, script, folder)
-            expected = open(os.path.join(folder, "chaos1.dsf"), "rb").read()
+            expected, software = [], None
+            for program in [binary] + ([soft] if soft else []):
+                folder = tempfile.mkdtemp(dir=work)
+                desktop(program, script, folder)
+                expected.append(open(os.path.join(folder, "chaos1.dsf"), "rb").read())
+            expected, software = expected[0], (expected[1] if soft else None)
             session.open()
             clear_storage(session)
             session.type_script(script)
             actual = session.stored_file("chaos1.dsf")
             same = actual == expected
             what = "data file: %s %s" % (map_name, picture)
-            if number in EXACT_MAPS and exact:
+            if number in EXACT_MAPS:
                 checks.check(same, what)
             elif not same:
                 lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]
@@ -120,6 +149,8 @@ def data_files(session, binary, work, checks, exact):
                 print("note  %s differs from the desktop's: %s" % (what, differing[what]))
             else:
                 print("ok    %s (byte-identical)" % what)
+            if software is not None:
+                checks.check(actual == software, "%s equals the desktop's software-Extended build's" % what)
     return differing
 
 
@@ -177,6 +208,46 @@ def tone(session, binary, work, checks):
     checks.check(abs(measured - hz) <= 1, "tone: one second of the page's tone has %s periods at %d Hz" % (measured, hz))
 
 
+def key_table(session, checks):
+    session.open()
+    wrong = []
+    for init, expected in KEY_TABLE:
+        got = session.evaluate("translateKey(new KeyboardEvent('keydown', %s))" % json.dumps(init))
+        if got != expected:
+            wrong.append("%s gives %s, not %s" % (json.dumps(init), got, expected))
+    checks.check(not wrong, "keys: %d key events give the PC's key bytes%s" % (len(KEY_TABLE), "".join(
+        "\n        " + w for w in wrong)))
+
+
+def page_keys_and_screenshot(session, work, checks):
+    session.open()
+    session.evaluate("window.addEventListener('keydown', e => { window.lastKeyPrevented = e.defaultPrevented; })")
+    session.type_script("<F1>")
+    checks.check(session.evaluate("window.lastKeyPrevented") is True, "keys: F1 is kept from the browser")
+    session.evaluate("document.getElementById('screenshot').click()")
+    shot = os.path.join(session.downloads, "orvane-screen-001.png")
+    deadline = time.time() + 20
+    while not os.path.exists(shot) and time.time() < deadline:
+        time.sleep(0.1)
+    time.sleep(0.2)
+    checks.check(os.path.exists(shot) and browser.decode_png_rgb(shot)[2] == session.canvas_rgb(),
+                 "screenshot: the button saves the screen as orvane-screen-001.png")
+
+
+def ending(session, checks):
+    session.open()
+    session.press(0, browser.character_key("q"))
+    try:
+        session.wait_for("!document.getElementById('ended').hidden", 20)
+        session.press(0, browser.character_key("x"))
+        time.sleep(1)
+        session.wait_idle(30)
+        restarted = session.evaluate("document.getElementById('ended').hidden")
+    except TimeoutError:
+        restarted = False
+    checks.check(restarted, "ending: after Quit the page says so and a key starts the program again")
+
+
 def responsiveness(session, checks):
     # A long sweep keeps painting and answers q.
     session.open()
@@ -198,6 +269,22 @@ def responsiveness(session, checks):
     checks.check(stopped, "responsive: q stops the sweep")
 
 
+def offline(session, checks):
+    # Once the page has been opened it starts without its server.
+    session.open()
+    session.wait_for("navigator.serviceWorker.ready.then(() => caches.open('orvane-page'))"
+                     ".then(cache => cache.match('orvane.wasm')).then(kept => !!kept)", 30, "the page kept offline")
+    session.server.terminate()
+    session.server.wait()
+    try:
+        session.open()
+        session.type_script("s")
+        started = True
+    except (TimeoutError, RuntimeError):
+        started = False
+    checks.check(started, "offline: the page starts and runs without its server")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -211,14 +298,17 @@ def main():
     work = tempfile.mkdtemp(prefix="orvane-browser-test-")
     session = browser.Session(args.build_dir)
     try:
-        exact = extended_is_x87(session)
-        screen_cases(session, os.path.abspath(args.binary), work, checks, exact)
-        differing = data_files(session, os.path.abspath(args.binary), work, checks, exact)
+        screen_cases(session, os.path.abspath(args.binary), work, checks)
+        differing = data_files(session, os.path.abspath(args.binary), work, checks)
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
+        key_table(session, checks)
+        page_keys_and_screenshot(session, work, checks)
+        ending(session, checks)
         responsiveness(session, checks)
         errors = session.console_errors()
         checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))
+        offline(session, checks)
     finally:
         session.close()
         subprocess.run(["rm", "-rf", work])

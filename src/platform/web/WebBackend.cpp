@@ -34,6 +34,8 @@ EM_JS(void, orvane_page_show, (const std::uint8_t* rgba, int length),
 // The next key the page has queued, or -1: (kind << 24) | value with kind 0 a DOS key
 // byte, 1 an extended key's scan code, 2 a typed character's Unicode code point.
 EM_JS(int, orvane_page_next_key, (), { return Module.orvanePage.nextKey(); });
+// Forgets the keys the page has queued.
+EM_JS(void, orvane_page_discard_keys, (), { while (Module.orvanePage.nextKey() >= 0) {} });
 // Waits until the page has a key queued.
 EM_ASYNC_JS(void, orvane_page_wait_key, (), { await Module.orvanePage.waitForKey(); });
 // Waits the given time (keys keep being queued meanwhile).
@@ -45,7 +47,7 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
-// The program has ended normally.
+// The program is ending (after its farewell or an error report).
 EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
 
 namespace web {
@@ -55,6 +57,7 @@ constexpr double presentIntervalMs = 16;  // while the program computes
 constexpr double deviceIntervalMs = 1;
 constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
 constexpr int finishDelayMs = 1500;
+constexpr double reportGraceMs = 300;  // keys typed this soon after an error report do not dismiss it
 
 bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
     if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
@@ -128,6 +131,21 @@ public:
         show(video);
         orvane_page_sleep(finishDelayMs);
         orvane_page_tone(0);
+        orvane_page_finished();
+    }
+
+    void holdReport(const VideoMemory& video) override {
+        orvane_page_tone(0);
+        show(video);
+        // Keys typed before the report appeared, or just after, do not dismiss it.
+        orvane_page_discard_keys();
+        const double graceEndMs = emscripten_get_now() + reportGraceMs;
+        for (;;) {
+            orvane_page_wait_key();
+            const bool seen = emscripten_get_now() >= graceEndMs;
+            orvane_page_discard_keys();
+            if (seen) break;
+        }
         orvane_page_finished();
     }
 

@@ -79,8 +79,10 @@ function translateKey(event) {
     const letter = eventLetter(event);
     return letter ? [BYTE, letter.charCodeAt(0) - 96] : null;
   }
+  // Printable ASCII, and the Latin-1 letters as a DOS keyboard gives them.
   const characters = [...key];
-  if (characters.length === 1 && key.codePointAt(0) >= 32) return [CHARACTER, key.codePointAt(0)];
+  const c = characters.length === 1 ? key.codePointAt(0) : 0;
+  if ((c >= 32 && c < 127) || (c >= 0xA0 && c <= 0xFF)) return [CHARACTER, c];
   return null;
 }
 
@@ -129,14 +131,20 @@ function startAudio() {
 
 const keys = [];
 let keyWaiter = null;
+// A calculation gives the browser a turn every 16 ms of its own time; when no frame has
+// been painted for this long, the turn lasts until the next frame: the screen is never
+// more than about 25 + 16 ms old.
+const FRAME_WAIT_AFTER_MS = 25;
 const yieldChannel = new MessageChannel();
 const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
 let lastFrameMs = performance.now();
-(function countFrames() {
-  lastFrameMs = performance.now();
+function countFrames() {
+  const now = performance.now();
+  if (!page.waiting) page.longestFrameGapMs = Math.max(page.longestFrameGapMs, now - lastFrameMs);
+  lastFrameMs = now;
   requestAnimationFrame(countFrames);
-})();
+}
 
 function queueKey(kind, value) {
   keys.push((kind << 24) | value);
@@ -154,6 +162,13 @@ const page = {
   delayMs: 0,          // time the program spent in its own delays
   keysTaken: 0,
   ended: false,
+  // How long the program worked after it took its last key until it waited for the
+  // next one, its own delays (beeps) left out; the longest time between two painted
+  // frames while it was not waiting.
+  keyTakenMs: 0,
+  delaySinceKeyMs: 0,
+  lastRunMs: 0,
+  longestFrameGapMs: 0,
 
   show(rgba) {
     image.data.set(rgba);
@@ -162,22 +177,25 @@ const page = {
   nextKey() {
     if (!keys.length) return -1;
     ++page.keysTaken;
+    page.keyTakenMs = performance.now();
+    page.delaySinceKeyMs = 0;
     return keys.shift();
   },
   waitForKey() {
     if (keys.length) return Promise.resolve();
+    page.lastRunMs = performance.now() - page.keyTakenMs - page.delaySinceKeyMs;
     page.waiting = true;
     return new Promise(resolve => { keyWaiter = resolve; });
   },
   sleep(milliseconds) {
     page.delayMs += milliseconds;
+    page.delaySinceKeyMs += milliseconds;
     return new Promise(resolve => setTimeout(resolve, milliseconds));
   },
   // A message comes back as the next task, after the browser's input events; when no
-  // frame has been painted for a while the wait is for the next frame, so that the
-  // screen keeps up with a long calculation.
+  // frame has been painted for a while the wait is for the next frame.
   yieldToBrowser() {
-    if (!document.hidden && performance.now() - lastFrameMs > 40)
+    if (!document.hidden && performance.now() - lastFrameMs > FRAME_WAIT_AFTER_MS)
       return new Promise(resolve => requestAnimationFrame(() => resolve()));
     return new Promise(resolve => {
       yieldResolvers.push(resolve);
@@ -191,6 +209,11 @@ const page = {
     applyTone();
   },
   fileClosed(name) {
+    // Ask once that the browser keep the files even when it runs short of space.
+    if (!page.persistenceAsked && navigator.storage && navigator.storage.persist) {
+      page.persistenceAsked = true;
+      navigator.storage.persist().catch(() => {});
+    }
     saveStorage();
     listFiles(name);
   },
@@ -198,9 +221,11 @@ const page = {
     openPrintDialog(name);
   },
   finished() {
-    page.ended = true;
+    showEnded();
   },
 };
+
+requestAnimationFrame(countFrames);
 
 // ---- Files -----------------------------------------------------------------------------
 
@@ -398,13 +423,15 @@ var Module = {
     statusLine.textContent = 'Click the screen, then use the keyboard.';
     canvas.focus();
   },
-  onExit: () => {
-    page.ended = true;
-    document.getElementById('ended').hidden = false;
-    statusLine.textContent = 'ORVANE has ended.';
-  },
+  onExit: showEnded,
 };
 
-if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+// The program has ended: a key or a click starts it again.
+function showEnded() {
+  page.ended = true;
+  document.getElementById('ended').hidden = false;
+  statusLine.textContent = 'ORVANE has ended.';
+}
+
 if ('serviceWorker' in navigator && location.protocol !== 'file:')
   navigator.serviceWorker.register('sw.js').catch(error => console.warn('ORVANE: works online only:', error));

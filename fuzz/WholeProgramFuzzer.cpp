@@ -140,8 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     headless::Options options;
     options.script = fuzzkeys::scriptFromBytes(data + 1, size - 1);
     // A calculation left running without keys gets the next key, or ends with 66, after
-    // this many polls or this much virtual time: every input ends, and soon.
-    options.pollBound = 1 << 14;
+    // this many polls or this much virtual time: every input ends, and soon. (Polls can
+    // be far apart: the first-return curve of iterate 32767 with a key waiting looks at
+    // the keyboard once a sample, 32767 map applications.)
+    options.pollBound = 1 << 12;
     options.timeBoundMs = 60'000;
     platform::start(std::make_unique<CheckingBackend>(headless::makeBackend(options)));
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/Fonts.h"
@@ -41,6 +42,14 @@ void renderScreen(const VideoMemory& video, std::vector<std::uint32_t>& rgb) {
                 for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? fg : bg;
             }
         }
+}
+
+bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
+    if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
+        a.cursorVisible != b.cursorVisible || a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
+        return false;
+    if (a.graphicsMode) return std::memcmp(a.pixels.data(), b.pixels.data(), sizeof a.pixels) == 0;
+    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
 }
 
 #ifdef ORVANE_LIBPNG

@@ -26,6 +26,8 @@ extern const std::array<std::uint32_t, 16> egaPalette;
 // The picture the user sees, 640x480 pixels of 0xRRGGBB: the graphics plane through the
 // palette, or the text plane drawn with 8x16 cells in the middle 400 rows.
 void renderScreen(const VideoMemory& video, std::vector<std::uint32_t>& rgb);
+// Whether two video memories show the same picture (only the plane that is shown counts).
+bool sameScreen(const VideoMemory& a, const VideoMemory& b);
 
 // Writes what renderScreen shows as a PNG file; false when the file cannot be written.
 bool writeScreenPng(const VideoMemory& video, const char* path);

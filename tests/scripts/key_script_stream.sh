@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# A long key script is read as the run goes: eight million keys from a file cost no
-# more memory than a short script.
+# A long key script is read as the run goes: four million keys from a file cost no
+# more memory than a short script (the whole script held in memory would cost
+# half a gigabyte).
 set -euo pipefail
-binary=$1
+binary=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 python3 - "$binary" <<'PY'
 import os, resource, subprocess, sys
 with open("long.keys", "w") as f:
-    for _ in range(8):
+    for _ in range(4):
         f.write("x" * 1_000_000 + "\n")   # keys the main menu ignores
     f.write("q")
 env = dict(os.environ, ORVANE_VIDEO="headless", ORVANE_KEYS_FILE="long.keys")

@@ -202,14 +202,6 @@ void showTexture(SdlState& state) {
     SDL_RenderPresent(state.renderer);
 }
 
-bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
-    if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
-        a.cursorVisible != b.cursorVisible || a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
-        return false;
-    if (a.graphicsMode) return std::memcmp(a.pixels.data(), b.pixels.data(), sizeof a.pixels) == 0;
-    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
-}
-
 void presentVideo(SdlState& state, const VideoMemory& video) {
     const std::uint64_t startUs = nowUs();
     state.lastPresentUs = startUs;

@@ -59,14 +59,6 @@ constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} 
 constexpr int finishDelayMs = 1500;
 constexpr double reportGraceMs = 300;  // keys typed this soon after an error report do not dismiss it
 
-bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
-    if (a.graphicsMode != b.graphicsMode || a.backgroundColour != b.backgroundColour ||
-        a.cursorVisible != b.cursorVisible || a.cursorRow != b.cursorRow || a.cursorColumn != b.cursorColumn)
-        return false;
-    if (a.graphicsMode) return std::memcmp(a.pixels.data(), b.pixels.data(), sizeof a.pixels) == 0;
-    return std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
-}
-
 void fileClosed(const std::string& name) { orvane_page_file_closed(name.c_str()); }
 
 // 1 + 2^-63 is the next value after 1 with a 64-bit significand, and 1 + 2^-64 rounds

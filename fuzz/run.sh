@@ -45,10 +45,10 @@ for target in program number keyscript; do
     echo "== replaying fuzz/corpus/$target"
     run "$build/fuzz-logs/replay-$target.log" "$target" -runs=0 -artifact_prefix="$scratch/" "$here/corpus/$target"
 done
-for spec in program:60 number:15 keyscript:15; do
-    target=${spec%%:*}
-    echo "== fuzzing $target for ${spec##*:} s"
+for plan in program:60 number:15 keyscript:15; do
+    target=${plan%%:*}
+    echo "== fuzzing $target for ${plan##*:} s"
     mkdir -p "$scratch/$target"
-    run "$build/fuzz-logs/fuzz-$target.log" "$target" -max_total_time="${spec##*:}" -artifact_prefix="$scratch/" \
+    run "$build/fuzz-logs/fuzz-$target.log" "$target" -max_total_time="${plan##*:}" -artifact_prefix="$scratch/" \
         "$scratch/$target" "$here/corpus/$target"
 done

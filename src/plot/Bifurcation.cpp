@@ -127,34 +127,25 @@ void sweepInLanes(const Map& map, const Sweep& sweep) {
 }
 
 template <class Map>
-void sweepColumns(const Map& map) {
-    const Sweep sweep{settings.x0,
-                      settings.transient,
-                      static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot,
-                      settings.tolerance,
-                      static_cast<double>(static_cast<Extended>(settings.worldYMin)),
-                      static_cast<double>(static_cast<Extended>(settings.worldYMax)),
-                      settings.saveData};
+void sweepColumns(const Map& map, const Sweep& sweep) {
     calculation::sweepParameter([&](Extended p) { runColumn(map, p, sweep); });
 }
 
 void sweepAllColumns() {
     const std::int64_t points = settings.pointsToPlot;
-    const std::int64_t iterations = static_cast<std::int64_t>(settings.transient) + points;
-    if (calculation::computeInLanes && iterations <= longestLaneColumn && points <= mostLaneValues) {
-        const Sweep sweep{settings.x0,
-                          settings.transient,
-                          iterations,
-                          settings.tolerance,
-                          static_cast<double>(static_cast<Extended>(settings.worldYMin)),
-                          static_cast<double>(static_cast<Extended>(settings.worldYMax)),
-                          settings.saveData};
+    const Sweep sweep{settings.x0,
+                      settings.transient,
+                      static_cast<std::int64_t>(settings.transient) + points,
+                      settings.tolerance,
+                      static_cast<double>(static_cast<Extended>(settings.worldYMin)),
+                      static_cast<double>(static_cast<Extended>(settings.worldYMax)),
+                      settings.saveData};
+    if (calculation::computeInLanes && sweep.iterations <= longestLaneColumn && points <= mostLaneValues)
         calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, sweep); });
-    } else if (settings.twoParameters) {
-        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta});
-    } else {
-        sweepColumns(OneParameterMap{settings.mapFunction});
-    }
+    else if (settings.twoParameters)
+        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta}, sweep);
+    else
+        sweepColumns(OneParameterMap{settings.mapFunction}, sweep);
 }
 
 }  // namespace

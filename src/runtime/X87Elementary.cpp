@@ -101,10 +101,11 @@ long double x87Exp(long double x) {
     const Pair a = twoSum(x - kf * ln2By128Parts[0], -(kf * ln2By128Parts[1]));  // the first difference is exact
     const Pair r = fastTwoSum(a.hi, a.lo - kf * ln2By128Parts[2]);
     const LD rh = r.hi;
-    LD poly = inverseFactorial[7];
-    for (int n = 6; n >= 2; --n) poly = poly * rh + inverseFactorial[n];
+    const LD r2 = rh * rh;
+    const LD poly = (inverseFactorial[2] + r2 * (inverseFactorial[4] + r2 * inverseFactorial[6])) +
+                    rh * (inverseFactorial[3] + r2 * (inverseFactorial[5] + r2 * inverseFactorial[7]));
     // e^r - 1 - rh: rh^2/2 + ... + rh^7/7!, and the tail's first-order share
-    const LD q = r.lo + (rh * rh * poly + r.lo * rh);
+    const LD q = r.lo + (r2 * poly + r.lo * rh);
     const Pair& t = expTable[k & 127];
     const Pair p = twoProduct(t.hi, rh);
     const Pair s = fastTwoSum(t.hi, p.hi);
@@ -145,14 +146,17 @@ long double x87Log(long double x) {
     }
     const int k = e - bias;
     const int j = static_cast<int>((b.significand >> 56) & 127);
-    const LD y = fromBits(bias, b.significand);
     const LogEntry& entry = logTable[j];
-    const Pair product = twoProduct(y, entry.c);
-    const Pair r = twoSum(product.hi - 1.0L, product.lo);  // the difference is exact
-    const LD rh = r.hi;
-    LD poly = logSeries[10];
-    for (int n = 9; n >= 2; --n) poly = poly * rh + logSeries[n];
-    const LD q = rh * rh * poly + r.lo * (1.0L - rh);  // ln(1 + r) - rh, below 2^-16
+    // y c - 1 exactly: y's upper and lower 32 bits times c's 32 bits are exact products,
+    // and the first, within 2^-8 of 1, less 1 is exact.
+    const LD yHigh = fromBits(bias, b.significand & 0xFFFFFFFF00000000ULL);
+    const LD yLow = fromBits(bias, b.significand) - yHigh;
+    const Pair r = twoSum(yHigh * entry.c - 1.0L, yLow * entry.c);
+    const LD rh = r.hi, r2 = rh * rh;
+    // ln(1 + r) - rh: -rh^2/2 + rh^3/3 - ... - rh^10/10 in two halves, and the tail's share.
+    const LD even = logSeries[2] + r2 * (logSeries[4] + r2 * (logSeries[6] + r2 * (logSeries[8] + r2 * logSeries[10])));
+    const LD odd = logSeries[3] + r2 * (logSeries[5] + r2 * (logSeries[7] + r2 * logSeries[9]));
+    const LD q = r2 * (even + rh * odd) + r.lo * (1.0L - rh);  // below 2^-16
     const LD kf = static_cast<LD>(k);
     const Pair s1 = twoSum(kf * ln2Parts[0], entry.minusLog.hi);  // the product is exact
     const Pair s2 = twoSum(s1.hi, rh);

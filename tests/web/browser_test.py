@@ -4,9 +4,7 @@ Builds the page with emscripten, serves it on 127.0.0.1 and types the same key s
 into the page (real key events) and into the desktop binary running headless:
   - the canvas equals the desktop's screen pixel for pixel for every screen case;
   - data files written in the page equal the desktop's byte for byte for every
-    picture of the maps built on + - * / (Logistic, Cubic, Tent, 2x mod 1); for Sin,
-    Z-th and User, whose sines, exponentials and powers may differ in their last bit,
-    differences are reported;
+    picture of every map (sin, cos, exp and ln are correctly rounded in both);
   - a print job is the desktop's PCL job and opens the browser's print dialog;
   - the tone follows the desktop's frequencies and the page's audio graph sounds a
     square wave at that frequency;
@@ -42,7 +40,6 @@ SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
 MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
-EXACT_MAPS = {1, 2, 3, 4}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
 # The page's key translation against the PC's key bytes (the window's table): a key
 # event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
@@ -125,7 +122,6 @@ def data_files(session, binary, work, checks):
     # equal that program's for every map.
     soft = os.path.join(os.path.dirname(binary), "orvane_soft")
     soft = soft if os.path.exists(soft) else None
-    differing = {}
     for number, map_name in MAPS.items():
         for key, picture in PICTURES.items():
             script = "sm%ds%s<Enter>" % (number, key)
@@ -139,19 +135,10 @@ def data_files(session, binary, work, checks):
             clear_storage(session)
             session.type_script(script)
             actual = session.stored_file("chaos1.dsf")
-            same = actual == expected
             what = "data file: %s %s" % (map_name, picture)
-            if number in EXACT_MAPS:
-                checks.check(same, what)
-            elif not same:
-                lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]
-                differing[what] = "%d of %d lines differ" % (sum(lines), len(expected.split(b"\n")))
-                print("note  %s differs from the desktop's: %s" % (what, differing[what]))
-            else:
-                print("ok    %s (byte-identical)" % what)
+            checks.check(actual == expected, what)
             if software is not None:
                 checks.check(actual == software, "%s equals the desktop's software-Extended build's" % what)
-    return differing
 
 
 def files_and_printing(session, binary, work, checks):
@@ -299,7 +286,7 @@ def main():
     session = browser.Session(args.build_dir)
     try:
         screen_cases(session, os.path.abspath(args.binary), work, checks)
-        differing = data_files(session, os.path.abspath(args.binary), work, checks)
+        data_files(session, os.path.abspath(args.binary), work, checks)
         files_and_printing(session, os.path.abspath(args.binary), work, checks)
         tone(session, os.path.abspath(args.binary), work, checks)
         key_table(session, checks)
@@ -312,7 +299,6 @@ def main():
     finally:
         session.close()
         subprocess.run(["rm", "-rf", work])
-    print("%d data files differ from the desktop's where only a report is due" % len(differing))
     if checks.failures:
         print("%d failed:\n  %s" % (len(checks.failures), "\n  ".join(checks.failures)))
         return 1

@@ -46,11 +46,11 @@ int main() {
     for (int j = 0; j < 128; ++j)
         parts(",", [j](mpfr_t v) { mpfr_set_si(v, j, MPFR_RNDN); mpfr_div_2ui(v, v, 7, MPFR_RNDN); mpfr_exp2(v, v, MPFR_RNDN); },
               {64, 64});
-    std::printf("};\n\n// For m in [1 + j/128, 1 + (j + 1)/128): c, 1/(1 + (j + 1/2)/128) rounded to 64 bits,\n"
+    std::printf("};\n\n// For y in [1 + j/128, 1 + (j + 1)/128): c, 1/(1 + (j + 1/2)/128) rounded to 32 bits,\n"
                 "// and -ln c as a head and a tail.\nconstexpr LogEntry logTable[128] = {\n");
     for (int j = 0; j < 128; ++j) {
         mpfr_t c;
-        mpfr_init2(c, 64);
+        mpfr_init2(c, 32);
         mpfr_set_si(c, 2 * j + 1, MPFR_RNDN);
         mpfr_div_2ui(c, c, 8, MPFR_RNDN);
         mpfr_add_ui(c, c, 1, MPFR_RNDN);

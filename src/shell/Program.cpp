@@ -6,6 +6,7 @@
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
 #include "platform/FilesFolder.h"

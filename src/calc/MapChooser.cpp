@@ -11,7 +11,7 @@
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
-#include "shell/Shell.h"
+#include "platform/TextBox.h"
 
 // One row per map, two lines apart, and a digit key for each: the rows must fit the box.
 constexpr int mapCount = static_cast<int>(mapCatalogue.size());

@@ -18,6 +18,7 @@
 #include "platform/Headless.h"
 #include "platform/Pointer.h"
 #include "platform/Window.h"
+#include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 #include "shell/CommandLine.h"

@@ -8,6 +8,7 @@
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"
+#include "runtime/Version.h"
 #include "shell/Shell.h"
 
 namespace {
@@ -62,7 +63,7 @@ void showAboutScreen() {
     graph::setColor(graph::Yellow);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 4);
     graph::outTextXY(135, 10, "ORVANE  V");
-    graph::outTextXY(300, 10, "0.54");
+    graph::outTextXY(300, 10, programVersion);
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
     graph::setColor(graph::White);

@@ -21,6 +21,7 @@
 #include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "runtime/Version.h"
 #include "shell/CommandLine.h"
 #include "shell/Shell.h"
 

@@ -70,7 +70,7 @@ pointer::Layout menuLayout() {
 }
 
 void runMainMenu() {
-    settings.mainMenuKey = 'j';
+    settings.mainMenuKey = 'j';  // no key yet: 'j' is no entry of the menu
     for (;;) {
         drawMainMenu();
         const pointer::Screen screen(menuLayout());

@@ -9,6 +9,7 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "shell/Shell.h"
 
 void chooseMap() {
@@ -34,9 +35,17 @@ void chooseMap() {
         crt::write(" Aperte ESC para cancelar ");
     }
 
+    // Each row is a target for its digit; the cancel line for Esc.
+    pointer::Layout layout;
+    layout.targets.push_back({pointer::textCellArea(25, 1, 80), pointer::KeyStroke::plain(key::Esc)});
     crt::textColor(graph::Red);
     for (int i = 1; i <= 7; ++i) {
-        crt::gotoXY(2, 2 * i + 2);
+        const int row = 2 * i + 2;
+        pointer::Area area = pointer::textCellArea(row, 2, 77);
+        area.top -= 8;  // half the blank row above and below
+        area.bottom += 8;
+        layout.targets.push_back({area, pointer::KeyStroke::plain(static_cast<std::uint8_t>('0' + i))});
+        crt::gotoXY(2, row);
         crt::write(i, 2);
         crt::write(": ");
     }
@@ -53,6 +62,7 @@ void chooseMap() {
     settings.mapFormula = savedFormula;
     settings.twoParameters = savedTwoParameters;
 
+    const pointer::Screen screen(std::move(layout));
     for (;;) {
         const std::uint8_t key = crt::readKey();
         if (key == key::Esc) break;

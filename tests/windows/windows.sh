@@ -10,7 +10,7 @@
 #   --desktop and shows its icon, and an uninstaller; started as that entry starts it, the
 #   program writes its files in Documents\ORVANE; the uninstaller removes what it installed;
 # - under Xvfb the window shows exactly the headless snapshot's pixels (main menu, a
-#   bifurcation run typed into it), PrtSc saves a PNG with those pixels in the current
+#   click on Start, a bifurcation run started with Enter), PrtSc saves a PNG with those pixels in the current
 #   folder, and q q ends the program with exit code 0.
 # Usage: bash windows.sh PATH-TO-ORVANE (a Linux build, whose fonts and icon the Windows
 # build takes). Skips, saying why, without mingw-w64, makensis or a wine64 that starts.
@@ -22,6 +22,7 @@ build=$(dirname "$bin")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 wine=$(command -v wine64 || command -v /usr/lib/wine/wine64 || true)
+wineserver() { "$(dirname "$wine")/wineserver" "$@"; }
 for tool in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump makensis unzip; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "windows: skipped, $tool is not installed"
@@ -33,7 +34,7 @@ if [ -z "$wine" ]; then
     exit 0
 fi
 
-# The window under Xvfb (run inside xvfb-run): the menu, PrtSc, a run typed in, q q.
+# The window under Xvfb (run inside xvfb-run): the menu, PrtSc, a click, a run, q q.
 window_check() {
     cd "$work/window" || return 1
     "$wine" "$exe" >"$work/window.log" 2>&1 &
@@ -58,16 +59,18 @@ window_check() {
         return 1
     }
     shows ../linux-window/menu.png || { echo "FAIL: the main menu differs from the headless picture"; result=1; }
-    xdotool key --window "$wid" Print
+    xdotool key --window "$wid" Print 2>/dev/null
     while [ ! -s orvane-screen-001.png ] && [ $tries -lt 50 ]; do
         sleep 0.2
         tries=$((tries + 1))
     done
     picture=$(compare -metric AE orvane-screen-001.png ../linux-window/menu.png null: 2>&1)
     [ "$picture" = 0 ] || { echo "FAIL: PrtSc saved no picture of the main menu ($picture)"; result=1; }
-    xdotool key --delay 150 --window "$wid" s Return
+    xdotool mousemove --window "$wid" 60 123 click 1 2>/dev/null  # Start
+    shows ../linux-window/calc.png || { echo "FAIL: a click on Start does not open the calculation screen"; result=1; }
+    xdotool key --delay 150 --window "$wid" Return 2>/dev/null
     shows ../linux-window/bifurcation.png || { echo "FAIL: the bifurcation run differs from the headless picture"; result=1; }
-    xdotool key --delay 150 --window "$wid" q q
+    xdotool key --delay 150 --window "$wid" q q 2>/dev/null
     tries=0
     while kill -0 "$pid" 2>/dev/null && [ $tries -lt 200 ]; do
         sleep 0.1
@@ -229,7 +232,7 @@ done
 if [ $window_tools = yes ]; then
     mkdir -p "$work/window" "$work/linux-window"
     (cd "$work/linux-window" &&
-        ORVANE_VIDEO=headless ORVANE_KEYS='<shot:menu.png>s<Enter><shot:bifurcation.png>qq' "$bin" >/dev/null 2>&1)
+        ORVANE_VIDEO=headless ORVANE_KEYS='<shot:menu.png>s<shot:calc.png><Enter><shot:bifurcation.png>qq' "$bin" >/dev/null 2>&1)
     wineserver -k 2>/dev/null  # the window's wine talks to the virtual display
     ORVANE_WINDOWS_WINDOW=$exe ORVANE_WINDOWS_WORK=$work ORVANE_WINDOWS_PREFIX=$WINEPREFIX timeout 300 \
         xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash "$0" "$bin" || fail "the window check"

@@ -5,7 +5,8 @@
 // it), with Alt+Enter toggling full screen; keys from WM_KEYDOWN (and WM_SYSKEYDOWN, for
 // Alt) and WM_CHAR turned into DOS key bytes in one place (keyDown and character), the
 // same bytes the other backends give; the speaker as a square wave through the system's
-// audio (waveOut); PrtSc saving the screen as orvane-screen-NNN.png in the current folder
+// audio (waveOut); the mouse (left button, dragging) and the wheel reported to the
+// pointer layer in 640x480 screen coordinates whatever the scaling; PrtSc saving the screen as orvane-screen-NNN.png in the current folder
 // with the program's own PNG writer, never overwriting a file and never seen by the
 // program; closing the window (or Alt+F4) ends the program at once with exit code 0 (a
 // ProgramExit unwinds to the entry point, never through the window procedure). The title
@@ -34,7 +35,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Crt.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 
@@ -219,15 +222,28 @@ void noteInTitle(State& state, std::string note) {
     updateTitle(state);
 }
 
-// Draws the picture into the client area: the largest whole multiple that fits,
-// centred, black around it.
-void paint(State& state, HDC dc) {
+// Where the picture stands in the client area: the largest whole multiple of 640x480
+// that fits, centred.
+struct Placement {
+    int width, height, scale, left, top;
+};
+Placement placement(const State& state) {
     RECT client;
     GetClientRect(state.window, &client);
-    const int width = client.right - client.left, height = client.bottom - client.top;
-    const int scale = std::max(1, std::min(width / VideoMemory::width, height / VideoMemory::height));
-    const int w = VideoMemory::width * scale, h = VideoMemory::height * scale;
-    const int left = (width - w) / 2, top = (height - h) / 2;
+    Placement p{};
+    p.width = client.right - client.left;
+    p.height = client.bottom - client.top;
+    p.scale = std::max(1, std::min(p.width / VideoMemory::width, p.height / VideoMemory::height));
+    p.left = (p.width - VideoMemory::width * p.scale) / 2;
+    p.top = (p.height - VideoMemory::height * p.scale) / 2;
+    return p;
+}
+
+// Draws the picture into the client area, black around it.
+void paint(State& state, HDC dc) {
+    const Placement p = placement(state);
+    const int width = p.width, height = p.height, left = p.left, top = p.top;
+    const int w = VideoMemory::width * p.scale, h = VideoMemory::height * p.scale;
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const RECT borders[] = {{0, 0, width, top}, {0, top + h, width, height}, {0, top, left, top + h},
                             {left + w, top, width, top + h}};
@@ -479,6 +495,38 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM w, LPARAM l) 
     return DefWindowProcW(window, message, w, l);
 }
 
+// The mouse: a client-area position in screen pixels (the borders count as the
+// nearest edge), the left button and the wheel. True when a key was queued.
+bool mouse(State& state, const MSG& message) {
+    const std::size_t before = crt::keysWaiting();
+    const Placement p = placement(state);
+    const int cx = static_cast<short>(LOWORD(message.lParam)), cy = static_cast<short>(HIWORD(message.lParam));
+    const int x = std::clamp((cx - p.left) / p.scale, 0, VideoMemory::width - 1);
+    const int y = std::clamp((cy - p.top) / p.scale, 0, VideoMemory::height - 1);
+    const std::int64_t ms = static_cast<std::int64_t>(nowUs() / 1000);
+    switch (message.message) {
+        case WM_LBUTTONDOWN:
+            SetCapture(state.window);  // the release comes here even outside the window
+            pointer::press(x, y, ms);
+            break;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            pointer::release(x, y, ms);
+            break;
+        case WM_MOUSEMOVE:
+            if (message.wParam & MK_LBUTTON) pointer::move(x, y);
+            break;
+        case WM_MOUSEWHEEL: {
+            // Windows counts 120 per notch, positive away from the user.
+            const int notches = -static_cast<short>(HIWORD(message.wParam)) / WHEEL_DELTA;
+            pointer::wheel(std::clamp(notches, -100, 100));
+            break;
+        }
+        default: break;
+    }
+    return crt::keysWaiting() > before;
+}
+
 // Handles one queued message: the window's own keys (PrtSc, Alt+Enter, Alt+F4) and keys
 // for the program. When `program` is false (an error report is held), keys only count
 // as "a key was pressed".
@@ -512,6 +560,14 @@ void handleMessage(State& state, MSG& message, bool program) {
         return;
     }
     if (m == WM_SYSKEYUP) return;  // no window menu on Alt's release
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_MOUSEMOVE || m == WM_MOUSEWHEEL) {
+        if (!program) {
+            if (m == WM_LBUTTONDOWN) state.anyKeyDown = true;
+            return;
+        }
+        if (mouse(state, message)) state.pushed = true;
+        return;
+    }
     if (m == WM_CHAR && !program) return;
     DispatchMessageW(&message);
 }

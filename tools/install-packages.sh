@@ -11,11 +11,12 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
 test_packages=(libgtest-dev libbenchmark-dev python3
                xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
                cups-client                                                   # printer readiness
-               dpkg-dev file desktop-file-utils                              # the Debian package
+               dpkg-dev file desktop-file-utils lintian                      # the Debian package
                clang libclang-rt-14-dev                                      # fuzzing
                emscripten chromium python3-websocket                         # the browser edition
                g++-aarch64-linux-gnu qemu-user                               # Extended on ARM64
                libmpfr-dev                                                   # rounding reference
+               g++-mingw-w64-x86-64-posix wine64 nsis unzip                  # the Windows edition
 )
 web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)
 packages=("${run_packages[@]}")

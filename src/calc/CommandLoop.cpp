@@ -15,38 +15,19 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
+#include "platform/TextBox.h"
 #include "plot/Calculations.h"
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"
 
 namespace {
 
-constexpr int noKey = -1;           // a key that the translation step has dropped
 constexpr int refusalMs = 2000;     // how long a refusal stays in the message strip
 constexpr int messageX = 50;
 
 bool parameterMode() {
     return settings.plotMode == PlotMode::timeEvolution || settings.plotMode == PlotMode::firstReturn;
-}
-
-// Portuguese hot letters to English command letters. With one parameter the keys 1
-// and 2 name rows that are not shown and e edits alpha; with two, 1 and 2 edit alpha
-// and beta and e does nothing. r selects the first-return diagram with every map, as
-// the Portuguese panel shows it.
-int translatePortuguese(int key) {
-    if (!settings.twoParameters) {
-        if (key == '1' || key == '2') return noKey;
-        if (key == 'e') key = '1';
-    }
-    switch (key) {
-        case 'a': return 'e';
-        case '1': return 'a';
-        case '2': return 'r';
-        case 'u': return 'h';
-        case 'r': return 'f';
-        case 'e': return noKey;
-        default: return key;
-    }
 }
 
 // Down gives the next mode, Up the previous one, in the order b t f y.
@@ -84,7 +65,13 @@ void run() {
         case PlotMode::lyapunov: plotLyapunov(); break;
         default: break;
     }
-    settings.calcKey = 'j';
+    settings.calcKey = 'j';  // no key yet: 'j' is no command of any run or screen
+}
+
+// A run in progress takes a tap anywhere off the panel's commands as its pause key.
+void runByPointer() {
+    pointer::Elsewhere pause(pointer::KeyStroke::plain('p'));
+    run();
 }
 
 // Erases the value at (x, y) and lets the user type the new one there.
@@ -194,7 +181,8 @@ void runCommandLoop() {
     drawCalculationScreen();
     graph::setColor(graph::White);
     bool quit = false;
-    int key = 'j';
+    int key = 'j';  // no key yet: 'j' is no command, so the first pass refreshes nothing
+    pointer::Screen screen(panel::calculationLayout());
 
     while (!quit) {
         const int previous = key;
@@ -205,21 +193,25 @@ void runCommandLoop() {
             (settings.plotMode == PlotMode::bifurcation || settings.plotMode == PlotMode::lyapunov)) {
             key = key::Enter;
         } else {
+            screen.change(panel::calculationLayout());
             crt::waitForKey();
-            key = crt::readKey();
-            if (!settings.english) key = translatePortuguese(key);
+            key = panel::commandOfKey(crt::readKey());
             if (key == 0) {
                 const std::uint8_t scanCode = crt::readKey();
+                // Any other extended key is read as the character of its scan code, and
+                // the switch below takes it as that command letter: F1 (59) is ';', the
+                // manual; Ctrl+Right (116) is 't' and Alt+F10 (113) is 'q', as they
+                // always were. Keep it so: the manual is reached only this way.
                 if (scanCode == key::Down || scanCode == key::Up) key = cycleMode(scanCode);
                 else key = scanCode;
             }
         }
 
         switch (key) {
-            case key::Enter: run(); break;
+            case key::Enter: runByPointer(); break;
             case key::Esc:
             case 'q': quit = true; break;
-            case ';': openManual(); break;
+            case ';': openManual(); break;  // F1: its scan code 59 read as a letter
             case 'b':
             case 'y':
             case 't':

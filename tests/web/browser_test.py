@@ -23,6 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from map_names import map_names  # noqa: E402
 
 SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("main menu", "", "", []),
@@ -39,7 +41,6 @@ SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", []),
     ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
-MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
 # The page's key translation against the PC's key bytes (the window's table): a key
 # event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
@@ -122,7 +123,7 @@ def data_files(session, binary, work, checks):
     # equal that program's for every map.
     soft = os.path.join(os.path.dirname(binary), "orvane_soft")
     soft = soft if os.path.exists(soft) else None
-    for number, map_name in MAPS.items():
+    for number, map_name in map_names(binary).items():
         for key, picture in PICTURES.items():
             script = "sm%ds%s<Enter>" % (number, key)
             expected, software = [], None

@@ -44,7 +44,7 @@ def timed_runs(session, set_up, run, count):
 
 
 def bench(args):
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     try:
         for name, set_up, run in (("default bifurcation diagram", "sb", "<Enter>"),
                                   ("large sweep (transient 10000, 5000 points)", LARGE_SWEEP + "b", "<Enter>")):
@@ -56,7 +56,7 @@ def bench(args):
 
 def compare(args):
     binary = os.path.abspath(args.binary)
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     work = tempfile.mkdtemp(prefix="orvane-compare-")
     try:
         for number, name in MAPS.items():
@@ -91,7 +91,7 @@ def compare(args):
 
 
 def screenshot(args):
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     try:
         session.call("Emulation.setDeviceMetricsOverride", width=940, height=500, deviceScaleFactor=1, mobile=False)
         session.open()

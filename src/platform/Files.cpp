@@ -86,7 +86,9 @@ void OutputFile::createReplacement(std::string_view name) {
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        // The owner always keeps reading and writing what he writes: a browser's file
+        // system reports the mask 0777, which would leave the file unreadable.
+        mode = (0666 & ~mask) | S_IRUSR | S_IWUSR;
     }
     ::fchmod(fd_, mode);
 }

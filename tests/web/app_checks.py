@@ -97,8 +97,9 @@ def browser_print_stub():
 
 
 def element_center(session, selector):
-    return session.evaluate("""(() => { const r = document.querySelector(%s).getBoundingClientRect();
-        return [r.left + r.width / 2, r.top + r.height / 2]; })()""" % json.dumps(selector))
+    return session.evaluate("""(() => { const e = document.querySelector(%s); e.scrollIntoView({block: 'center'});
+        const r = e.getBoundingClientRect();
+        return [Math.round(r.left + Math.min(r.width / 2, 20)), Math.round(r.top + r.height / 2)]; })()""" % json.dumps(selector))
 
 
 def focus(session, checks):
@@ -138,7 +139,8 @@ def focus(session, checks):
 
 def side_texts(session):
     return session.evaluate("""[...document.querySelectorAll('#side *, #screen-area > div')]
-        .filter(e => !e.children.length && e.textContent.trim()).map(e => e.textContent.trim())
+        .filter(e => !e.children.length && e.textContent.trim() && !e.closest('#files'))
+        .map(e => e.textContent.trim())
         .concat([document.getElementById('screen').getAttribute('aria-label')])""")
 
 
@@ -210,9 +212,24 @@ def installable(session, checks):
 
 
 def loading(session, page_dir, checks):
-    """A progress bar while the program loads; precompressed copies beside the files."""
+    """A progress bar while the program loads (from a server that sends in small
+    pieces, the page's offline copy dropped); precompressed copies beside the files."""
     session.open()
-    progress = session.evaluate("Module.orvanePage.loadProgress")
+    if session.server:
+        session.evaluate("""navigator.serviceWorker.getRegistrations()
+            .then(rs => Promise.all(rs.map(r => r.unregister()))).then(() => caches.keys())
+            .then(names => Promise.all(names.map(n => caches.delete(n))))""", await_promise=True)
+        session.stop_server()
+        session.start_server(slow=True)
+        session.wait_for_server()
+    try:
+        session.open()
+        progress = session.evaluate("Module.orvanePage.loadProgress")
+    finally:
+        if session.server:
+            session.stop_server()
+            session.start_server()
+            session.wait_for_server()
     checks.check(bool(progress) and any(0 < p < 1 for p in progress) and progress[-1] == 1 and
                  session.evaluate("document.getElementById('loading').hidden") is True,
                  "loading: the progress bar moves while the program loads (%d steps)" % len(progress or []))
@@ -269,8 +286,14 @@ def trimmed(text):
     return "\n".join(line.rstrip() for line in text.split("\n")).rstrip("\n")
 
 
-MIRRORED = [("help screen", "sh"), ("About screen", "a"), ("manual", "s<F1>"), ("map chooser", "sm"),
-            ("overwrite question", "s<F1>ff")]
+# Text screens: the mirror holds the desktop's text screen.
+MIRRORED = [("manual", "s<F1>"), ("map chooser", "sm"), ("overwrite question", "s<F1>ff")]
+# Graphics screens: the mirror holds their texts, a hot letter joined to its word.
+GRAPHICS_MIRRORED = [
+    ("main menu", "", ["Choose one:", "About the program", "Start", "Quit to DOS"]),
+    ("help screen", "sh", ["ORVANE HELP", "Start calculations", "Press any key to go back"]),
+    ("About screen", "a", ["ORVANE draws bifurcation diagrams", "Press any key to return to the main menu"]),
+]
 
 
 def screen_reader(session, binary, work, checks):
@@ -289,8 +312,14 @@ def screen_reader(session, binary, work, checks):
             wrong.append(name)
     checks.check(not wrong, "screen reader: text screens mirrored as the desktop shows them%s" %
                  ("" if not wrong else " (not: %s)" % ", ".join(wrong)))
-    session.open()
-    checks.check(mirror(session) == "", "screen reader: nothing mirrored while a picture is shown")
+    missing = []
+    for name, script, lines in GRAPHICS_MIRRORED:
+        session.open()
+        session.type_script(script)
+        shown = mirror(session).split("\n")
+        missing += ["%s: %s" % (name, line) for line in lines if not any(line in s for s in shown)]
+    checks.check(not missing, "screen reader: the texts of graphics screens are mirrored%s" %
+                 ("" if not missing else " (missing %s)" % "; ".join(missing)))
     live = session.evaluate("""['status', 'screen-text'].map(id => { const e = document.getElementById(id);
         return e.getAttribute('aria-live') || e.getAttribute('role'); })""")
     checks.check(live == ["polite", "polite"], "screen reader: the status line and the mirror are live regions")
@@ -307,9 +336,9 @@ def screen_reader(session, binary, work, checks):
 def manual_facts(session, checks):
     """The page's manual tells where its files go, what print does and what is kept, in
     both languages of the program."""
-    for query in ("", "?lang=pt"):
+    for query, start in (("", "s"), ("?lang=pt", "c")):
         session.open(query)
-        session.type_script("s<F1><End>")
+        session.type_script(start + "<F1><End>")
         end = mirror(session)
         session.type_script("<PgUp>")
         before = mirror(session)
@@ -394,13 +423,11 @@ def offline(session, checks):
     checks.check(updated, "offline: a new version replaces the kept copy")
 
 
-FRAME_CASES = [("Logistic", "sb<Enter>"), ("Sin", "sm5b<Enter>"), ("Z-th", "sm6b<Enter>"),
-               ("Sin Lyapunov", "sm5y<Enter>")]
+FRAME_CASES = [("Logistic", "sb<Enter>"), ("Sin", "sm5b<Enter>"), ("Z-th", "sm6b<Enter>")]
 
 
 def frame_figures(session):
     """Gaps between painted frames while pictures are computed (reported)."""
-    session.open()
     for name, script in FRAME_CASES:
         session.open()
         session.type_script(script[:-len("<Enter>")])

@@ -188,10 +188,14 @@ class Session:
             raise
 
     # ---- the page's server ----
-    def start_server(self):
-        self.server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
-                                        "127.0.0.1", "--directory", self.page_dir],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def start_server(self, slow=False):
+        """Serves the page folder; slow: in small pieces, as over a slow network."""
+        command = ["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind", "127.0.0.1",
+                   "--directory", self.page_dir]
+        if slow:
+            command = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_server.py"),
+                       str(self.port), self.page_dir]
+        self.server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop_server(self):
         if self.server and self.server.poll() is None:

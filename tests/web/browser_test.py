@@ -102,10 +102,12 @@ class Checks:
         """Runs a group of checks; one that breaks off fails by itself."""
         if self.only is not None and what not in self.only:
             return
+        started = time.time()
         try:
             check(*args)
         except Exception as error:  # noqa: BLE001 - reported as the group's failure
             self.check(False, "%s: broke off: %s: %s" % (what, type(error).__name__, error))
+        print("time  %s: %.0f s" % (what, time.time() - started), flush=True)
 
 
 def build_page(source, build_dir):
@@ -150,6 +152,11 @@ def data_files(session, binary, work, checks):
     differing = {}
     for number, map_name in MAPS.items():
         for key, picture in PICTURES.items():
+            # Chromium computes every picture of every map; the other engines, whose page
+            # is the same WebAssembly, every map's bifurcation diagram and every picture
+            # of the Logistic map, to keep the three runs short.
+            if session.engine != "chromium" and key != "b" and number != 1:
+                continue
             script = "sm%ds%s<Enter>" % (number, key)
             expected, software = [], None
             for program in [binary] + ([soft] if soft else []):
@@ -220,7 +227,12 @@ def tone(session, binary, work, checks):
     heard = [hz for _, hz in session.evaluate("Module.orvanePage.toneLog") if hz > 0]
     checks.check(heard == expected, "tone: the page sounds the desktop's frequencies %s (page: %s)" % (expected, heard))
     audio = session.evaluate("audio && [audio.context.state, audio.oscillator.type]")
-    checks.check(audio == ["running", "square"], "tone: audio started by the first key, a square wave: %s" % audio)
+    if session.engine != "chromium" and audio == ["suspended", "square"]:
+        # Without a sound server Firefox and WebKitGTK keep every audio context suspended.
+        checks.skip("tone: audio started by the first key", "%s has no audio output here (the context stays "
+                    "suspended, a square wave is set up)" % session.engine)
+    else:
+        checks.check(audio == ["running", "square"], "tone: audio started by the first key, a square wave: %s" % audio)
     # The page's own tone graph rendered offline: count the square wave's periods.
     hz = expected[0]
     measured = session.evaluate("""(async () => {

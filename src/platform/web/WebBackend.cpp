@@ -24,6 +24,7 @@
 
 #include "platform/Edition.h"
 #include "platform/Files.h"
+#include "platform/Graph.h"
 #include "platform/Window.h"
 #include "runtime/Cp437.h"
 #include "runtime/Extended.h"
@@ -49,8 +50,8 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
-// The text screen now shown as UTF-8 lines, or an empty text in graphics mode, for the
-// page's screen-reader mirror.
+// The text screen now shown as UTF-8 lines, or in graphics mode the texts written on
+// it, for the page's screen-reader mirror.
 EM_JS(void, orvane_page_screen_text, (const char* text), { Module.orvanePage.screenText(UTF8ToString(text)); });
 // The program is ending (after its farewell or an error report).
 EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
@@ -187,10 +188,12 @@ private:
         shown_ = true;
     }
 
-    // Screen readers read the text screens from the page's mirror of them.
+    // Screen readers read the screen's texts from the page's mirror of them.
     void mirrorText(const VideoMemory& video) {
         std::string text;
-        if (!video.graphicsMode) {
+        if (video.graphicsMode) {
+            text = cp437::toUtf8(graph::shownTexts());
+        } else {
             const std::vector<std::uint8_t> lines = textScreenUtf8(video);
             text.assign(lines.begin(), lines.end());
         }

@@ -289,7 +289,7 @@ const page = {
   printed(name) {
     openPrintDialog(name);
   },
-  // The text screen now shown (empty in graphics mode), for screen readers.
+  // The texts the screen now shows, for screen readers.
   screenText(lines) {
     const mirror = document.getElementById('screen-text');
     const shown = lines.replace(/[ \t]+$/gm, '').replace(/\n+$/, '');

@@ -323,6 +323,7 @@ def screen_reader(session, binary, work, checks):
     live = session.evaluate("""['status', 'screen-text'].map(id => { const e = document.getElementById(id);
         return e.getAttribute('aria-live') || e.getAttribute('role'); })""")
     checks.check(live == ["polite", "polite"], "screen reader: the status line and the mirror are live regions")
+    session.open()
     clear_storage(session)
     session.type_script("ssb<Enter>b<Enter>")
     items = session.evaluate("""[...document.querySelectorAll('#files li')].map(li => [li.querySelector('a').textContent,

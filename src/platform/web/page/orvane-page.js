@@ -111,7 +111,10 @@ function eventLetter(event) {
 }
 
 function translateKey(event) {
-  const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+  // AltGr is Ctrl+Alt on some systems, and not every engine reports it as AltGraph: a
+  // character that is neither the key's letter nor a digit was typed with AltGr.
+  const altGraph = (event.getModifierState && event.getModifierState('AltGraph')) ||
+                   (event.ctrlKey && event.altKey && [...event.key].length === 1 && !/^[a-z0-9]$/i.test(event.key));
   const alt = event.altKey && !altGraph, ctrl = event.ctrlKey && !altGraph, shift = event.shiftKey;
   const key = event.key;
 

@@ -301,8 +301,9 @@ std::string shownTexts() {
     std::string lines;
     long long lineTop = -1, lineRight = -1;
     for (const WrittenText* t : shown) {
-        // Texts that touch (a hot letter in its own colour) read as one word.
-        if (!lines.empty() && (t->top != lineTop || t->left > lineRight + 1)) lines += t->top == lineTop ? "  " : "\n";
+        // Texts closer than half a character (a hot letter in its own colour and the
+        // rest of its word) read as one word.
+        if (!lines.empty() && (t->top != lineTop || t->left > lineRight + 4)) lines += t->top == lineTop ? "  " : "\n";
         lineTop = t->top, lineRight = t->right;
         const std::size_t first = t->text.find_first_not_of(' '), last = t->text.find_last_not_of(' ');
         lines += t->text.substr(first, last - first + 1);

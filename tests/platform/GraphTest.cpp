@@ -177,7 +177,7 @@ TEST_F(Graph, ShownTextsAreTheWrittenTextsStillOnTheScreen) {
     outTextXY(10, 20, "top");
     outTextXY(10, 60, "covered");
     outTextXY(10, 80, "A");  // a hot letter in its own colour and the rest of its word
-    outTextXY(18, 80, "bout");
+    outTextXY(20, 80, "bout");
     setTextStyle(TriplexFont, HorizDir, 4);
     outTextXY(10, 100, "Title");
     setTextStyle(DefaultFont, HorizDir, 1);

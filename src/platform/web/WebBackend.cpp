@@ -192,7 +192,15 @@ private:
     void mirrorText(const VideoMemory& video) {
         std::string text;
         if (video.graphicsMode) {
-            text = cp437::toUtf8(graph::shownTexts());
+            // Code page 437 draws byte 10 as a glyph: convert line by line.
+            const std::string lines = graph::shownTexts();
+            for (std::size_t at = 0; at <= lines.size();) {
+                std::size_t end = lines.find('\n', at);
+                if (end == std::string::npos) end = lines.size();
+                if (at > 0) text += '\n';
+                text += cp437::toUtf8(std::string_view(lines).substr(at, end - at));
+                at = end + 1;
+            }
         } else {
             const std::vector<std::uint8_t> lines = textScreenUtf8(video);
             text.assign(lines.begin(), lines.end());

@@ -219,12 +219,15 @@ def loading(session, page_dir, checks):
         session.evaluate("""navigator.serviceWorker.getRegistrations()
             .then(rs => Promise.all(rs.map(r => r.unregister()))).then(() => caches.keys())
             .then(names => Promise.all(names.map(n => caches.delete(n))))""", await_promise=True)
+        session.navigate("about:blank")  # no page of the site left: the old worker is gone
         session.stop_server()
         session.start_server(slow=True)
         session.wait_for_server()
     try:
         session.open()
         progress = session.evaluate("Module.orvanePage.loadProgress")
+        # The page keeps its offline copy before the slow server goes.
+        session.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)", 60, "the page's offline copy")
     finally:
         if session.server:
             session.stop_server()

@@ -16,6 +16,7 @@
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/TextBox.h"
 #include "plot/Calculations.h"
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"

@@ -9,6 +9,7 @@
 #include "calc/Panels.h"
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "calc/TypedNumber.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"

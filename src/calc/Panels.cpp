@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "calc/PanelTexts.h"
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Crt.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"

@@ -8,7 +8,7 @@
 #include <vector>
 #include <limits>
 
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"

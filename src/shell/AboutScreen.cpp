@@ -2,7 +2,7 @@
 // write, and how to start it. Any key returns to the main menu.
 #include <string_view>
 
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"

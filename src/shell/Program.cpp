@@ -8,6 +8,7 @@
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
 #include "platform/FilesFolder.h"
@@ -17,6 +18,7 @@
 #include "platform/Headless.h"
 #include "platform/Pointer.h"
 #include "platform/Window.h"
+#include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 #include "shell/CommandLine.h"

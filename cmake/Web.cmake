@@ -32,7 +32,7 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB_RECURSE ORVANE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/(sdl|win32)/")
 # The page is the printer (src/platform/web/WebPrinter.cpp).
 list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
 add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp

@@ -32,13 +32,13 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB_RECURSE ORVANE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/(sdl|win32)/")
 # The page is the printer (src/platform/web/WebPrinter.cpp) and says which edition it is.
 list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp
      ${CMAKE_SOURCE_DIR}/src/platform/Edition.cpp)
 add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
                ${ORVANE_FONT_DIR}/FontTriplex.cpp)
-target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src ${ORVANE_GENERATED_DIR})
 # ProgramExit unwinds to the entry point: exceptions on. Blocking waits give control to
 # the browser (ASYNCIFY); the program's folder lives in IndexedDB (IDBFS).
 target_compile_options(orvane PRIVATE -Wall -Wextra -fexceptions)
@@ -76,7 +76,8 @@ find_program(ORVANE_GZIP gzip)
 find_program(ORVANE_BROTLI brotli)
 add_custom_target(orvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANE_WEB_PAGE_DIR}/index.html ${ORVANE_WEB_PAGE_DIR}/orvane-page.js
-          ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/orvane.webmanifest ${CMAKE_BINARY_DIR}
+          ${ORVANE_WEB_PAGE_DIR}/orvane-touch.js ${ORVANE_WEB_PAGE_DIR}/orvane-page.css
+          ${ORVANE_WEB_PAGE_DIR}/orvane.webmanifest ${CMAKE_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR} -DWORKER=${ORVANE_WEB_PAGE_DIR}/sw.js
           -DGZIP=${ORVANE_GZIP} -DBROTLI=${ORVANE_BROTLI} -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
   DEPENDS ${ORVANE_WEB_ICONS}

@@ -2,7 +2,7 @@
 # service worker WORKER with the build's version, a digest of the page's files, and
 # keeps .gz (GZIP) and .br (BROTLI, when found) copies of the files a server sends
 # compressed, remade when the file is newer.
-set(files index.html orvane-page.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest
+set(files index.html orvane-page.js orvane-touch.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest
     icons/orvane-32.png icons/orvane-192.png icons/orvane-512.png icons/orvane-maskable-512.png)
 set(digests "")
 foreach(file ${files})
@@ -21,7 +21,7 @@ if(NOT written STREQUAL worker)
   file(WRITE ${PAGE}/sw.js "${worker}")
 endif()
 
-foreach(file index.html orvane-page.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest sw.js)
+foreach(file index.html orvane-page.js orvane-touch.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest sw.js)
   set(plain ${PAGE}/${file})
   if(GZIP AND (NOT EXISTS ${plain}.gz OR NOT ${plain}.gz IS_NEWER_THAN ${plain}))
     execute_process(COMMAND ${GZIP} -9 -n -k -f ${plain} RESULT_VARIABLE failed)

@@ -19,4 +19,9 @@ if(NOT ORVANE_SANITIZE)
                      --source ${CMAKE_SOURCE_DIR} --build-dir ${ORVANE_WEB_TEST_DIR} --engine ${engine} --no-build)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE FIXTURES_REQUIRED orvane_web_page)
   endforeach()
+  # The page by touch on a phone and a tablet, and its sharpness at display scalings.
+  add_test(NAME web.touch
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/touch_test.py --binary $<TARGET_FILE:orvane>
+                   --source ${CMAKE_SOURCE_DIR} --build-dir ${ORVANE_WEB_TEST_DIR} --no-build)
+  set_tests_properties(web.touch PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE FIXTURES_REQUIRED orvane_web_page)
 endif()

@@ -128,8 +128,8 @@ def focus(session, checks):
     session.focus_screen()
     taken = session.evaluate("Module.orvanePage.keysTaken")
     press_key(session, "<Tab>")
-    after_tab = session.evaluate("document.activeElement && document.activeElement.closest('#side') ? "
-                                 "document.activeElement.textContent : null")
+    after_tab = session.evaluate("(e => e && e !== document.body && e !== document.getElementById('screen') ? "
+                                 "e.id || e.textContent : null)(document.activeElement)")
     press_key(session, "<Shift-Tab>")
     back = session.evaluate("document.activeElement === document.getElementById('screen')")
     checks.check(after_tab is not None and back is True and session.evaluate("Module.orvanePage.keysTaken") == taken,

@@ -42,6 +42,13 @@ const TEXTS = {
     deleteFromBrowser: name => 'Delete ' + name + ' from this browser',
     printed: name => 'Printed: the PCL job is ' + name + ' (in Files).',
     bytes: 'B',
+    keysButton: 'Keys',
+    fullScreen: 'Full screen',
+    showKeys: 'Show the on-screen keys',
+    hideKeys: 'Hide the on-screen keys',
+    keysBar: 'Keys',
+    digitsBar: 'Digits',
+    numberField: 'Number being typed',
   },
   pt: {
     title: 'ORVANE',
@@ -64,6 +71,13 @@ const TEXTS = {
     deleteFromBrowser: name => 'Apagar ' + name + ' deste navegador',
     printed: name => 'Impresso: o trabalho PCL é ' + name + ' (em Ficheiros).',
     bytes: 'B',
+    keysButton: 'Teclas',
+    fullScreen: 'Ecrã inteiro',
+    showKeys: 'Mostrar as teclas no ecrã',
+    hideKeys: 'Esconder as teclas no ecrã',
+    keysBar: 'Teclas',
+    digitsBar: 'Algarismos',
+    numberField: 'Número a escrever',
   },
 };
 const text = TEXTS[language];

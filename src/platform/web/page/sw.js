@@ -8,7 +8,7 @@
 const VERSION = '@ORVANE_PAGE_VERSION@';  // written by the build: a digest of the page's files
 const PREFIX = 'orvane-page-';
 const CACHE = PREFIX + VERSION;
-const FILES = ['./', 'index.html', 'orvane-page.js', 'orvane-page.css', 'orvane.js', 'orvane.wasm',
+const FILES = ['./', 'index.html', 'orvane-page.js', 'orvane-touch.js', 'orvane-page.css', 'orvane.js', 'orvane.wasm',
                'orvane.webmanifest', 'icons/orvane-32.png', 'icons/orvane-192.png', 'icons/orvane-512.png',
                'icons/orvane-maskable-512.png'];
 

@@ -189,12 +189,10 @@ class Session:
 
     # ---- the page's server ----
     def start_server(self, slow=False):
-        """Serves the page folder; slow: in small pieces, as over a slow network."""
-        command = ["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind", "127.0.0.1",
-                   "--directory", self.page_dir]
-        if slow:
-            command = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "slow_server.py"),
-                       str(self.port), self.page_dir]
+        """Serves the page folder (page_server.py); slow: in small pieces, as over a slow
+        network."""
+        command = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_server.py"),
+                   str(self.port), self.page_dir] + (["--slow"] if slow else [])
         self.server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop_server(self):
@@ -450,6 +448,8 @@ class FirefoxSession(Session):
 
     def navigate(self, url):
         self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        # The window gets the system's focus, as a user's window has, so that :focus holds.
+        self.call("browsingContext.activate", context=self.context)
 
     def press(self, modifiers, key):
         self.call("input.performActions", context=self.context,

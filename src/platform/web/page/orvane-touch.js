@@ -112,7 +112,9 @@ numberField.type = 'text';
 numberField.inputMode = 'decimal';
 numberField.autocomplete = 'off';
 numberField.setAttribute('aria-label', text.numberField);
+numberField.tabIndex = -1;  // focused by the program's number entry, never by Tab
 numberField.addEventListener('keydown', event => {
+  if (event.key === 'Tab') return;  // Tab moves the focus, as on the screen
   const translated = translateKey(event);
   if (!translated || event.isComposing) return;  // a virtual keyboard's input comes below
   event.preventDefault();

@@ -155,6 +155,11 @@ def data_files(session, binary, work, checks):
     differing = {}
     for number, map_name in map_names(binary).items():
         for key, picture in PICTURES.items():
+            # Chromium computes every picture of every map; Firefox and WebKit, which run
+            # the same WebAssembly more slowly, every map's bifurcation diagram and every
+            # picture of the Logistic map, so that each engine's run stays short.
+            if session.engine != "chromium" and key != "b" and number != 1:
+                continue
             script = "sm%ds%s<Enter>" % (number, key)
             expected, software = [], None
             for program in [binary] + ([soft] if soft else []):

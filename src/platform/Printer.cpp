@@ -300,7 +300,7 @@ bool inDeviceFolder(const std::string& path) {
 int readyDescriptor = -1;
 
 void forgetReadyDescriptor() {
-    if (readyDescriptor >= 0) ::close(readyDescriptor);
+    if (readyDescriptor >= 0) (void)sys::close(readyDescriptor);
     readyDescriptor = -1;
 }
 
@@ -308,7 +308,7 @@ void forgetReadyDescriptor() {
 // reader fails with ENXIO instead of waiting for one. The descriptor is made blocking
 // again for the writes, which a reader takes at its own pace.
 int openWithoutBlocking(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }

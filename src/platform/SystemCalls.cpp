@@ -11,22 +11,28 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace sys {
 namespace {
 
+struct Fault {
+    Call kind;
+    long k;
+    int errnoValue;
+};
 struct Seam {
     std::array<long, callKinds> calls{};
-    Call kind = Call::Open;
-    long k = 0;  // 0: nothing armed
-    int errnoValue = 0;
+    std::vector<Fault> faults;
 };
 Seam seam;
 
 // Counts the call; the errno value it must fail with, or 0.
 int injected(Call kind) {
     const long n = ++seam.calls[static_cast<std::size_t>(kind)];
-    return seam.k > 0 && seam.kind == kind && seam.k == n ? seam.errnoValue : 0;
+    for (const Fault& fault : seam.faults)
+        if (fault.kind == kind && fault.k == n) return fault.errnoValue;
+    return 0;
 }
 
 int fail(int errnoValue) {
@@ -104,11 +110,7 @@ int chmod(int fd, mode_t mode) {
 
 namespace faults {
 void reset() { seam = Seam{}; }
-void arm(Call kind, long k, int errnoValue) {
-    seam.kind = kind;
-    seam.k = k;
-    seam.errnoValue = errnoValue;
-}
+void arm(Call kind, long k, int errnoValue) { seam.faults.push_back({kind, k, errnoValue}); }
 long calls(Call kind) { return seam.calls[static_cast<std::size_t>(kind)]; }
 }  // namespace faults
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -63,9 +64,20 @@ int makeTemporary(char* pattern, int flags) {
 
 std::size_t writeAll(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
+    int failNext = 0;  // an injected fault that follows its short write
     while (done < size) {
         const int fault = injected(Call::Write);
-        const ssize_t n = fault ? fail(fault) : ::write(fd, data + done, size - done);
+        ssize_t n;
+        if (failNext) {
+            n = fail(std::exchange(failNext, 0));
+        } else if (fault && size - done >= 2) {
+            // As a disk that fills up: part of the bytes, then the error.
+            n = ::write(fd, data + done, (size - done) / 2);
+            if (n > 0) failNext = fault;
+            else n = fail(fault);
+        } else {
+            n = fault ? fail(fault) : ::write(fd, data + done, size - done);
+        }
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;

@@ -28,8 +28,9 @@ int chmod(int fd, mode_t mode);
 
 // The fault seam. Calls are counted per kind from the last reset. An armed fault makes
 // call number k (from 1) of its kind fail with the errno value given, without doing it
-// (a close still releases the descriptor, as a failing close does); several faults may
-// be armed at once.
+// (a close still releases the descriptor, as a failing close does; a write first writes
+// half of its bytes and fails in the call after, as on a disk that fills up); several
+// faults may be armed at once.
 namespace faults {
 void reset();  // counts to zero, no fault armed
 void arm(Call kind, long k, int errnoValue);

@@ -24,23 +24,7 @@
 
 namespace {
 
-// Sets an environment variable for the life of the object (unset for nullptr).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 const std::string esc = "\x1B";
 const std::string jobHead = esc + "E" + esc + "*t100R" + esc + "*r0A";

@@ -57,10 +57,11 @@ signalled_run() {
 }
 
 sweep='ss<Enter><after:20000>p'          # a bifurcation sweep paused in its 20000th poll
-steps='sset<Enter>          '            # a time evolution, ten steps, one at a time
+steps='stse<Enter>          '            # a time evolution, ten of its 50 steps, one at a time
 reference ref-sweep "$sweep"
 reference ref-steps "$steps"
 [ "$(wc -l <ref-sweep/chaos1.dsf)" -gt 100 ] || fail "the paused sweep wrote too little to tell anything"
+[ "$(wc -l <ref-steps/chaos1.dsf)" = 17 ] || fail "the step-by-step run did not stop after ten steps"
 
 for signal in TERM INT HUP QUIT; do
     number=$(kill -l "$signal")

@@ -52,14 +52,11 @@ public:
 
 private:
     int get();  // the next byte, or EOF
-<<<<<<< HEAD
     // Reads on from the file; false at its end or at a fault. While it waits for input
     // (a pipe) it looks every 100 ms whether a signal asks the program to end.
     bool fill();
-=======
     std::optional<ScriptItem> pointerItem(const std::string& body, const std::string& kind,
                                           const std::string& arguments);
->>>>>>> main
 
     std::string text_;
     std::shared_ptr<std::FILE> file_;

@@ -28,11 +28,8 @@
 #include "platform/Crt.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
-<<<<<<< HEAD
-#include "platform/Signals.h"
-=======
 #include "platform/Pointer.h"
->>>>>>> main
+#include "platform/Signals.h"
 #include "runtime/ProgramExit.h"
 
 namespace headless {
@@ -283,7 +280,6 @@ private:
 
 }  // namespace
 
-<<<<<<< HEAD
 bool ScriptReader::fill() {
     const int fd = fileno(file_.get());
     char buffer[4096];
@@ -304,7 +300,8 @@ bool ScriptReader::fill() {
                      std::strerror(errno);
         return false;
     }
-=======
+}
+
 // <click:X,Y>, <drag:X1,Y1,X2,Y2> or <wheel:N>; nothing, with the reason in error_,
 // for anything else.
 std::optional<ScriptItem> ScriptReader::pointerItem(const std::string& body, const std::string& kind,
@@ -347,7 +344,6 @@ std::optional<ScriptItem> ScriptReader::pointerItem(const std::string& body, con
     }
     error_ = "unknown key name <" + body + ">";
     return std::nullopt;
->>>>>>> main
 }
 
 int ScriptReader::get() {

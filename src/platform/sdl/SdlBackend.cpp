@@ -43,11 +43,8 @@
 #include "platform/Crt.h"
 #include "platform/Icon.h"
 #include "platform/KeyCodes.h"
-<<<<<<< HEAD
-#include "platform/Signals.h"
-=======
 #include "platform/Pointer.h"
->>>>>>> main
+#include "platform/Signals.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 

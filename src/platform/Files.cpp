@@ -1,5 +1,6 @@
-// Files in the current directory with POSIX calls; every failure of a create, write
-// or close ends the program through the I/O error report.
+// Files in the current directory with POSIX calls (on Windows, the C runtime's
+// equivalents, every file in binary mode); every failure of a create, write or close
+// ends the program through the I/O error report.
 #include "platform/Files.h"
 
 #include <dirent.h>
@@ -15,6 +16,14 @@
 
 #include "platform/SystemCalls.h"
 #include "runtime/ProgramExit.h"
+
+#ifdef _WIN32
+// Windows has no close-on-exec flag (the program starts no other programs there), no
+// permission bits to carry over, no links and no file-size signal; files are opened in
+// binary mode so that every byte is written as it stands.
+#define O_CLOEXEC O_BINARY
+#define lstat stat
+#endif
 
 namespace files {
 
@@ -35,11 +44,16 @@ std::vector<DirectoryEntry> listCurrentDirectory() {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         // The entry's own type where the file system gives it; a link is followed.
+#ifdef _WIN32
+        struct stat st {};
+        const bool regular = stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#else
         bool regular = e->d_type == DT_REG;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st {};
             regular = stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         }
+#endif
         entries.push_back({name, regular, name[0] == '.'});
     }
     closedir(dir);
@@ -56,7 +70,11 @@ bool nameTaken(std::string_view name) {
     return lstat(std::string(name).c_str(), &st) == 0 || errno != ENOENT;
 }
 
-void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
+void reportFileSizeLimitAsError() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 bool writeReplacing(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
     // A device or FIFO is written as it is: it cannot be replaced.
@@ -67,10 +85,12 @@ bool writeReplacing(const std::string& path, const std::function<bool(const std:
     std::string temporary = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
     const int fd = sys::makeTemporary(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
+#ifndef _WIN32
     // The permissions of any new file, not mkostemp's private ones.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     (void)sys::chmod(fd, 0666 & ~mask);  // a file system without permissions keeps its own
+#endif
     const bool written = sys::close(fd) == 0 && write(temporary) &&
                          sys::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) ::unlink(temporary.c_str());
@@ -111,6 +131,7 @@ void OutputFile::createReplacement(std::string_view name) {
     // mkostemp makes the file private; the new file gets the old one's permissions, or
     // those of any new file. Where they cannot be set (a file system without them) the
     // file is still written, and one line says so.
+#ifndef _WIN32
     struct stat old {};
     mode_t mode;
     if (::stat(name_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -123,6 +144,7 @@ void OutputFile::createReplacement(std::string_view name) {
     if (sys::chmod(fd_, mode) != 0)
         std::fprintf(stderr, "orvane: %s keeps the permissions 0600 instead of %04o: %s\n", name_.c_str(),
                      static_cast<unsigned>(mode), std::strerror(errno));
+#endif
 }
 
 void OutputFile::write(std::string_view bytes) {

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -21,14 +23,20 @@ void record(int signalNumber) {
     received.compare_exchange_strong(none, signalNumber);
 }
 
+#ifdef _WIN32
+constexpr int endingSignals[] = {SIGTERM, SIGINT};
+#else
 constexpr int endingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+#endif
 
 const char* signalName(int signalNumber) {
     switch (signalNumber) {
         case SIGTERM: return "SIGTERM";
         case SIGINT: return "SIGINT";
+#ifndef _WIN32
         case SIGHUP: return "SIGHUP";
         case SIGQUIT: return "SIGQUIT";
+#endif
         default: return "a signal";
     }
 }
@@ -36,6 +44,10 @@ const char* signalName(int signalNumber) {
 }  // namespace
 
 void installSignalHandlers() {
+#ifdef _WIN32
+    // Windows knows SIGINT (Ctrl+C) and SIGTERM only, without sigaction.
+    for (int signalNumber : endingSignals) std::signal(signalNumber, record);
+#else
     struct sigaction action {};
     action.sa_handler = record;
     sigemptyset(&action.sa_mask);
@@ -52,6 +64,7 @@ void installSignalHandlers() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+#endif
 }
 
 int stopSignal() { return received.load(); }

@@ -3,16 +3,64 @@
 #include "platform/SystemCalls.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <poll.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
+
+// The calls under their own names, so that none is mistaken for the wrappers below.
+#ifdef _WIN32
+// The C runtime's equivalents of the POSIX calls.
+namespace {
+int makeTemporaryFile(char* pattern, int) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
+        const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) {
+            std::copy(name.begin(), name.end(), pattern);
+            return fd;
+        }
+    }
+    return -1;
+}
+int setMode(int, mode_t) { return 0; }  // no permission bits
+int syncFile(int fd) { return ::_commit(fd); }
+int cutFile(int fd, long long size) { return ::_chsize_s(fd, size); }
+// Replaces the target when it exists, as rename does on POSIX systems.
+int renameOver(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+void waitUntilWritable(int) { Sleep(1); }
+}  // namespace
+#else
+namespace {
+int makeTemporaryFile(char* pattern, int flags) { return ::mkostemp(pattern, flags); }
+int setMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int syncFile(int fd) { return ::fsync(fd); }
+int cutFile(int fd, off_t size) { return ::ftruncate(fd, size); }
+int renameOver(const char* from, const char* to) { return ::rename(from, to); }
+void waitUntilWritable(int fd) {
+    pollfd ready{fd, POLLOUT, 0};
+    (void)::poll(&ready, 1, 100);
+}
+}  // namespace
+#endif
 
 namespace sys {
 namespace {
@@ -59,7 +107,7 @@ int open(const char* path, int flags, mode_t mode) {
 }
 
 int makeTemporary(char* pattern, int flags) {
-    return retried(Call::Open, [&] { return ::mkostemp(pattern, flags); });
+    return retried(Call::Open, [&] { return makeTemporaryFile(pattern, flags); });
 }
 
 std::size_t writeAll(int fd, const char* data, std::size_t size) {
@@ -84,9 +132,7 @@ std::size_t writeAll(int fd, const char* data, std::size_t size) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // A descriptor that takes no more for now: wait until it does.
-            pollfd ready{fd, POLLOUT, 0};
-            (void)::poll(&ready, 1, 100);
+            waitUntilWritable(fd);  // a descriptor that takes no more for now
             continue;
         }
         if (n == 0) errno = EIO;
@@ -105,19 +151,19 @@ int close(int fd) {
 }
 
 int fsync(int fd) {
-    return retried(Call::Fsync, [&] { return ::fsync(fd); });
+    return retried(Call::Fsync, [&] { return syncFile(fd); });
 }
 
 int rename(const char* from, const char* to) {
-    return retried(Call::Rename, [&] { return ::rename(from, to); });
+    return retried(Call::Rename, [&] { return renameOver(from, to); });
 }
 
 int truncate(int fd, off_t length) {
-    return retried(Call::Truncate, [&] { return ::ftruncate(fd, length); });
+    return retried(Call::Truncate, [&] { return cutFile(fd, length); });
 }
 
 int chmod(int fd, mode_t mode) {
-    return retried(Call::Chmod, [&] { return ::fchmod(fd, mode); });
+    return retried(Call::Chmod, [&] { return setMode(fd, mode); });
 }
 
 namespace faults {

@@ -11,7 +11,9 @@
 // 66 when there is none, so no run can hang.
 #include "platform/Headless.h"
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,7 +104,7 @@ public:
     ~HeadlessBackend() override {
         closeTone();
         if (!options_.toneLogPath.empty()) {
-            FILE* f = std::fopen(options_.toneLogPath.c_str(), "w");
+            FILE* f = std::fopen(options_.toneLogPath.c_str(), "wb");
             bool written = f != nullptr;
             if (f) {
                 for (const Tone& t : state_.tones)
@@ -285,9 +287,11 @@ bool ScriptReader::fill() {
     char buffer[4096];
     for (;;) {
         platform::endIfSignalled();
+#ifndef _WIN32
         pollfd input{fd, POLLIN, 0};
         const int ready = ::poll(&input, 1, 100);
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+#endif
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             fileBytes_.assign(buffer, static_cast<std::size_t>(n));

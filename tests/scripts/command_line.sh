@@ -128,10 +128,10 @@ a headless run|ORVANE_VIDEO=headless ORVANE_KEYS=q $bin
 a start without a display|$bin
 EOF
 
-mkdir not-sdl
+mkdir "$work/not-sdl"
 libz=$(ldd "$bin" | awk '$1 == "libz.so.1" { print $3; exit }')
 if [ -n "$libz" ]; then
-    ln -s "$libz" not-sdl/libSDL2-2.0.so.0
+    ln -s "$libz" "$work/not-sdl/libSDL2-2.0.so.0"
     message=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:99 LD_LIBRARY_PATH="$work/not-sdl" "$bin" 2>&1)
     code=$?
     [ $code = 1 ] || fail "without a usable SDL 2 library the exit code is $code, not 1"

@@ -152,6 +152,25 @@ void BM_BifurcationSetUpOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BifurcationSetUpOnly)->Unit(benchmark::kMillisecond);
 
+// The User map's sweep where its orbit sits exactly on the divergence limit (+-1, for
+// alpha below about 0.16) beside one where it does not (alpha 0.3 to 0.4): transient
+// 3000, 50 points, 101 columns each, in lanes.
+void BM_UserSweepOnTheLimit(benchmark::State& state) {
+    startMachine(PlotMode::bifurcation);
+    settings.mapKind = 'u';
+    applyMapDefaults();
+    selectCurrentMapTexts();
+    bindCurrentMap();
+    const bool onLimit = state.range(0) != 0;
+    settings.initialParameter = onLimit ? 0.05L : 0.30L;
+    settings.finalParameter = onLimit ? 0.15L : 0.40L;
+    settings.transient = 3000;
+    settings.pointsToPlot = 50;
+    for (auto _ : state) runOnce(plotBifurcation);
+    platform::stop();
+}
+BENCHMARK(BM_UserSweepOnTheLimit)->Arg(1)->Arg(0)->ArgName("onLimit")->Unit(benchmark::kMillisecond);
+
 void BM_BifurcationBare(benchmark::State& state) {
     startMachine(PlotMode::bifurcation);
     useSweep(state.range(0));

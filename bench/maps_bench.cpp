@@ -28,7 +28,7 @@ void columnThroughBoundFunction(benchmark::State& state) {
         settings.x = 0.95;
         settings.stopColumn = false;
         for (int n = 0; n < columnLength && !settings.stopColumn; ++n)
-            settings.x = static_cast<double>(settings.mapFunction(settings.x, parameter));
+            settings.x = static_cast<double>(settings.mapFunction(settings.x, parameter, 0.0L));
         benchmark::DoNotOptimize(settings.x);
         parameter += 0.001L;
         if (parameter > 4.0L) parameter = 3.5L;
@@ -66,7 +66,7 @@ void columnOfRow(benchmark::State& state) {
         settings.x = 0.3;
         settings.stopColumn = false;
         for (int n = 0; n < columnLength && !settings.stopColumn; ++n)
-            settings.x = static_cast<double>(settings.mapFunction(settings.x, parameter));
+            settings.x = static_cast<double>(settings.mapFunction(settings.x, parameter, 0.0L));
         benchmark::DoNotOptimize(settings.x);
     }
     state.SetItemsProcessed(state.iterations() * columnLength);

@@ -1,12 +1,33 @@
 # The Debian package. After a build, in the build directory:
 #   cpack -G DEB        makes orvane_<version>_<arch>.deb
 # with what `cmake --install` puts in place, under /usr: the binary, the desktop entry,
-# the icons, the man page, README and NOTICE. Its dependencies come from the binary's
-# shared libraries through dpkg-shlibdeps (Debian's dpkg-dev and file packages), and
-# SDL 2, which the binary opens only when it opens a window, is named here.
+# the icons, the man page, README, NOTICE, the copyright file and the changelog. Its
+# dependencies come from the binary's shared libraries through dpkg-shlibdeps (Debian's
+# dpkg-dev and file packages), and SDL 2, which the binary opens only when it opens a
+# window, is named here. The man page and the changelog are compressed as Debian
+# wants them (gzip -9n: no name, no time stamp), so that lintian finds nothing to say.
 
 set(ORVANE_PACKAGE_CONTACT "ORVANE maintainers <orvane@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
+
+# The changelog's one entry: this version, dated by SOURCE_DATE_EPOCH when it is set.
+string(TIMESTAMP ORVANE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(ORVANE_DEBIAN_DIR ${CMAKE_BINARY_DIR}/generated/debian)
+configure_file(${CMAKE_SOURCE_DIR}/data/debian/changelog.in ${ORVANE_DEBIAN_DIR}/changelog @ONLY)
+find_program(ORVANE_GZIP gzip REQUIRED)
+set(ORVANE_DEBIAN_COMPRESSED ${ORVANE_DEBIAN_DIR}/changelog.gz ${ORVANE_DEBIAN_DIR}/orvane.6.gz)
+add_custom_command(
+  OUTPUT ${ORVANE_DEBIAN_COMPRESSED}
+  COMMAND sh -c "${ORVANE_GZIP} -9n -c changelog >changelog.gz && ${ORVANE_GZIP} -9n -c '${CMAKE_SOURCE_DIR}/data/orvane.6' >orvane.6.gz"
+  DEPENDS ${ORVANE_DEBIAN_DIR}/changelog ${CMAKE_SOURCE_DIR}/data/orvane.6
+  WORKING_DIRECTORY ${ORVANE_DEBIAN_DIR}
+  COMMENT "Compressing the man page and the changelog"
+  VERBATIM)
+add_custom_target(orvane_debian_docs ALL DEPENDS ${ORVANE_DEBIAN_COMPRESSED})
+add_dependencies(orvane orvane_debian_docs)
+install(FILES ${ORVANE_DEBIAN_DIR}/orvane.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${ORVANE_DEBIAN_DIR}/changelog.gz ${CMAKE_SOURCE_DIR}/data/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvane)

@@ -11,7 +11,7 @@ run_packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev
 test_packages=(libgtest-dev libbenchmark-dev python3
                xvfb xauth xdotool imagemagick sox x11-apps x11-utils evilwm  # the window test
                cups-client                                                   # printer readiness
-               dpkg-dev file desktop-file-utils                              # the Debian package
+               dpkg-dev file desktop-file-utils lintian                      # the Debian package
                clang libclang-rt-14-dev                                      # fuzzing
                emscripten chromium python3-websocket                         # the browser edition
                g++-aarch64-linux-gnu qemu-user                               # Extended on ARM64

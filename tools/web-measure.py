@@ -24,8 +24,9 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
 import browser  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from map_names import map_names  # noqa: E402
 
-MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
 PICTURES = "bytf"
 STARTS = ["", "x0.3<Enter>", "x0.61<Enter>", "x0.123<Enter>", "x0.77<Enter>"]
 LARGE_SWEEP = "sdct10000<Enter>n5000<Enter>m"
@@ -59,7 +60,7 @@ def compare(args):
     session = browser.Session(args.page)
     work = tempfile.mkdtemp(prefix="orvane-compare-")
     try:
-        for number, name in MAPS.items():
+        for number, name in map_names(binary).items():
             differing = total = 0
             lines_differing = lines_total = 0
             for start in STARTS:

@@ -15,38 +15,19 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
+#include "platform/TextBox.h"
 #include "plot/Calculations.h"
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"
 
 namespace {
 
-constexpr int noKey = -1;           // a key that the translation step has dropped
 constexpr int refusalMs = 2000;     // how long a refusal stays in the message strip
 constexpr int messageX = 50;
 
 bool parameterMode() {
     return settings.plotMode == PlotMode::timeEvolution || settings.plotMode == PlotMode::firstReturn;
-}
-
-// Portuguese hot letters to English command letters. With one parameter the keys 1
-// and 2 name rows that are not shown and e edits alpha; with two, 1 and 2 edit alpha
-// and beta and e does nothing. r selects the first-return diagram with every map, as
-// the Portuguese panel shows it.
-int translatePortuguese(int key) {
-    if (!settings.twoParameters) {
-        if (key == '1' || key == '2') return noKey;
-        if (key == 'e') key = '1';
-    }
-    switch (key) {
-        case 'a': return 'e';
-        case '1': return 'a';
-        case '2': return 'r';
-        case 'u': return 'h';
-        case 'r': return 'f';
-        case 'e': return noKey;
-        default: return key;
-    }
 }
 
 // Down gives the next mode, Up the previous one, in the order b t f y.
@@ -85,6 +66,12 @@ void run() {
         default: break;
     }
     settings.calcKey = 'j';
+}
+
+// A run in progress takes a tap anywhere off the panel's commands as its pause key.
+void runByPointer() {
+    pointer::Elsewhere pause(pointer::KeyStroke::plain('p'));
+    run();
 }
 
 // Erases the value at (x, y) and lets the user type the new one there.
@@ -195,6 +182,7 @@ void runCommandLoop() {
     graph::setColor(graph::White);
     bool quit = false;
     int key = 'j';
+    pointer::Screen screen(panel::calculationLayout());
 
     while (!quit) {
         const int previous = key;
@@ -205,9 +193,9 @@ void runCommandLoop() {
             (settings.plotMode == PlotMode::bifurcation || settings.plotMode == PlotMode::lyapunov)) {
             key = key::Enter;
         } else {
+            screen.change(panel::calculationLayout());
             crt::waitForKey();
-            key = crt::readKey();
-            if (!settings.english) key = translatePortuguese(key);
+            key = panel::commandOfKey(crt::readKey());
             if (key == 0) {
                 const std::uint8_t scanCode = crt::readKey();
                 if (scanCode == key::Down || scanCode == key::Up) key = cycleMode(scanCode);
@@ -216,7 +204,7 @@ void runCommandLoop() {
         }
 
         switch (key) {
-            case key::Enter: run(); break;
+            case key::Enter: runByPointer(); break;
             case key::Esc:
             case 'q': quit = true; break;
             case ';': openManual(); break;

@@ -9,10 +9,12 @@
 #include "calc/Panels.h"
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "calc/TypedNumber.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "runtime/NumberText.h"
 #include "runtime/SixByteReal.h"
 
@@ -22,14 +24,57 @@ constexpr int valueX = 240;
 
 enum Line { transientLine, pointsLine, initialLine, finalLine, stepLine, finalTimeLine, lineCount };
 
+// A line's key, its hot letter's place and whether it holds a whole number. The hot
+// letters show (yellow) on the second level only.
 struct LineLayout {
     char key;
     int y;
     bool integer;
+    int hotX;
+    std::string_view hot;
 };
 constexpr LineLayout layout[lineCount] = {
-    {'t', 90, true}, {'n', 110, true}, {'i', 130, false}, {'p', 150, false}, {'s', 170, false}, {'f', 250, true},
+    {'t', 90, true, 10, "T"},     {'n', 110, true, 10, "N"},   {'i', 130, false, 10, "I"},
+    {'p', 150, false, 58, "P"},   {'s', 170, false, 90, "S"},  {'f', 250, true, 10, "F"},
 };
+constexpr int cycleY = 270;
+constexpr char cycleKey = 'y';
+
+// The commands below the lines: on the first level Menu and Change, on the second
+// Original, Cancel and Menu (Change stays, no longer lit).
+struct MenuItem {
+    int y;
+    std::string_view hot, rest;
+    char key;
+};
+constexpr int menuX = 10, menuRestX = 20;
+constexpr MenuItem firstLevel[] = {{400, "M", "enu", 'm'}, {420, "C", "hange", 'c'}};
+constexpr MenuItem secondLevel[] = {{360, "O", "riginal", 'o'}, {380, "C", "ancel", 'c'}, {400, "M", "enu", 'm'}};
+
+template <std::size_t N>
+void addMenuTargets(pointer::Layout& l, const MenuItem (&items)[N]) {
+    for (const MenuItem& item : items)
+        l.targets.push_back({pointer::graphicsTextArea(menuX, item.y, 1 + static_cast<int>(item.rest.size())),
+                             pointer::KeyStroke::plain(static_cast<std::uint8_t>(item.key))});
+}
+
+pointer::Layout firstLevelLayout() {
+    pointer::Layout l;
+    addMenuTargets(l, firstLevel);
+    return l;
+}
+
+// The second level: every line (label and value) types its key, then the menu.
+pointer::Layout secondLevelLayout() {
+    pointer::Layout l;
+    for (const LineLayout& line : layout)
+        l.targets.push_back({pointer::Area{7, line.y - 5, valueX + 8 * 12, line.y + 12},
+                             pointer::KeyStroke::plain(static_cast<std::uint8_t>(line.key))});
+    l.targets.push_back({pointer::Area{7, cycleY - 5, valueX + 8 * 12, cycleY + 12},
+                         pointer::KeyStroke::plain(static_cast<std::uint8_t>(cycleKey))});
+    addMenuTargets(l, secondLevel);
+    return l;
+}
 
 // A line being edited: the value it will store and the text standing in its value column.
 struct Pending {
@@ -86,29 +131,19 @@ void drawScreen(Pending (&pending)[lineCount]) {
         text(valueX, layout[line].y, pending[line].shown);
     }
     graph::setColor(graph::LightMagenta);
-    text(10, 400, "M");
-    text(10, 420, "C");
+    for (const MenuItem& item : firstLevel) text(menuX, item.y, item.hot);
     graph::setColor(graph::White);
-    text(20, 400, "enu");
-    text(20, 420, "hange");
+    for (const MenuItem& item : firstLevel) text(menuRestX, item.y, item.rest);
 }
 
 void drawSecondLevelMenu() {
     graph::setColor(graph::White);
-    text(10, 420, "C");
-    text(20, 360, "riginal");
-    text(20, 380, "ancel");
+    text(menuX, firstLevel[1].y, firstLevel[1].hot);
+    for (const MenuItem& item : secondLevel) text(menuRestX, item.y, item.rest);
     graph::setColor(graph::Yellow);
-    text(10, 360, "O");
-    text(10, 380, "C");
-    text(10, 400, "M");
-    text(10, 90, "T");
-    text(10, 110, "N");
-    text(10, 130, "I");
-    text(58, 150, "P");
-    text(90, 170, "S");
-    text(10, 250, "F");
-    text(18, 270, "y");
+    for (const MenuItem& item : secondLevel) text(menuX, item.y, item.hot);
+    for (const LineLayout& line : layout) text(line.hotX, line.y, line.hot);
+    text(18, cycleY, "y");
 }
 
 void editLine(Pending& pending, const LineLayout& line) {
@@ -141,12 +176,13 @@ void toggleCycle() {
 // The second level: returns when m, c, Esc or o ends the screen.
 void changeDefaults(Pending (&pending)[lineCount]) {
     drawSecondLevelMenu();
+    const pointer::Screen screen(secondLevelLayout());
     for (;;) {
         const char key = static_cast<char>(crt::readKey());
         for (int line = 0; line < lineCount; ++line)
             if (key == layout[line].key) editLine(pending[line], layout[line]);
         switch (key) {
-            case 'y': toggleCycle(); break;
+            case cycleKey: toggleCycle(); break;
             case 'm': storePending(pending); return;
             case 'c':
             case static_cast<char>(key::Esc): return;
@@ -161,6 +197,7 @@ void changeDefaults(Pending (&pending)[lineCount]) {
 void showDefaultsScreen() {
     Pending pending[lineCount];
     drawScreen(pending);
+    const pointer::Screen screen(firstLevelLayout());
     for (;;) {
         const std::uint8_t key = crt::readKey();
         if (key == key::Esc || key == 'm') break;

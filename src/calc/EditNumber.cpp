@@ -11,6 +11,7 @@
 #include "calc/Screens.h"
 #include "calc/TypedNumber.h"
 #include "platform/Crt.h"
+#include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
 #include "runtime/NumberText.h"
@@ -27,6 +28,10 @@ TypedNumber typeNumber(int x, int y) {
     bool dotSeen = false;
     const graph::ViewPort view = graph::getViewSettings();
     const int rightEdge = view.x2 - view.x1;
+    // A tap off the field ends the number as Enter does.
+    pointer::Layout typing = pointer::anyKeyLayout();
+    typing.numberEntry = true;
+    const pointer::Screen screen(std::move(typing));
 
     for (;;) {
         int advance = cellWidth;

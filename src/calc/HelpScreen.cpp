@@ -7,6 +7,7 @@
 #include "calc/Screens.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
+#include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"
 
@@ -78,6 +79,7 @@ void showHelpScreen() {
 
     graph::setColor(graph::LightGreen);
     graph::outTextXY(190, 450, english ? "Press any key to go back ..." : "Aperte qualquer tecla para retornar ...");
+    const pointer::Screen screen(pointer::anyKeyLayout());
     crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 
     graph::clearDevice();

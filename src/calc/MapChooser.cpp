@@ -1,5 +1,6 @@
-// The map chooser: a text-mode list of the seven maps inside an exploding box. A digit
-// 1 to 7 makes that map current; Esc leaves the current map and its texts as they were.
+// The map chooser: a text-mode list of the catalogue's maps inside an exploding box. A
+// digit 1, 2, ... makes that map current; Esc leaves the current map and its texts as
+// they were.
 #include <string>
 
 #include "calc/Panels.h"
@@ -9,13 +10,14 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/KeyCodes.h"
-#include "shell/Shell.h"
+#include "platform/Pointer.h"
+#include "platform/TextBox.h"
+
+// One row per map, two lines apart, and a digit key for each: the rows must fit the box.
+constexpr int mapCount = static_cast<int>(mapCatalogue.size());
+static_assert(mapCount <= 9 && 2 * mapCount + 2 <= 23, "the chooser's box holds nine maps at most");
 
 void chooseMap() {
-    const std::string savedName = settings.mapName;
-    const std::string savedFormula = settings.mapFormula;
-    const bool savedTwoParameters = settings.twoParameters;
-
     graph::restoreCrtMode();
     hideTextCursor();
     explodeBox(2, 2, 23, 78, 0x7F);
@@ -34,29 +36,34 @@ void chooseMap() {
         crt::write(" Aperte ESC para cancelar ");
     }
 
+    // Each row is a target for its digit; the cancel line for Esc.
+    pointer::Layout layout;
+    layout.targets.push_back({pointer::textCellArea(25, 1, 80), pointer::KeyStroke::plain(key::Esc)});
     crt::textColor(graph::Red);
-    for (int i = 1; i <= 7; ++i) {
-        crt::gotoXY(2, 2 * i + 2);
+    for (int i = 1; i <= mapCount; ++i) {
+        const int row = 2 * i + 2;
+        pointer::Area area = pointer::textCellArea(row, 2, 77);
+        area.top -= 8;  // half the blank row above and below
+        area.bottom += 8;
+        layout.targets.push_back({area, pointer::KeyStroke::plain(static_cast<std::uint8_t>('0' + i))});
+        crt::gotoXY(2, row);
         crt::write(i, 2);
         crt::write(": ");
     }
     crt::textColor(graph::White);
-    for (int i = 1; i <= 7; ++i) {
-        mapCatalogue[i - 1].selectMapTexts();
+    for (int i = 1; i <= mapCount; ++i) {
+        const MapEntry& entry = mapCatalogue[i - 1];
         crt::gotoXY(8, 2 * i + 2);
-        crt::write(settings.mapName);
+        crt::write(entry.name(settings.english));
         crt::gotoXY(22, 2 * i + 2);
-        crt::write(settings.mapFormula);
+        crt::write(entry.formula);
     }
-    // Listing borrowed the current map's texts; they stay those of the current map.
-    settings.mapName = savedName;
-    settings.mapFormula = savedFormula;
-    settings.twoParameters = savedTwoParameters;
 
+    const pointer::Screen screen(std::move(layout));
     for (;;) {
         const std::uint8_t key = crt::readKey();
         if (key == key::Esc) break;
-        if (key >= '1' && key <= '7') {
+        if (key >= '1' && key < '1' + mapCount) {
             const MapEntry& entry = mapCatalogue[key - '1'];
             settings.mapKind = entry.kind;
             entry.selectMapTexts();

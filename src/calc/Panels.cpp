@@ -2,8 +2,10 @@
 // plot area, the status line and the message strip along the bottom.
 #include "calc/Panels.h"
 
+#include <algorithm>
+
 #include "calc/PanelTexts.h"
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Crt.h"
@@ -22,33 +24,151 @@ void text(int x, int y, std::string_view s) { graph::outTextXY(x, y, s); }
 
 namespace panel {
 
+namespace {
+
+using S = Shown;
+
+// Every command of the panel, English first; within a language in drawing order.
+constexpr Command commands[] = {
+    {true, S::always, mapY, 10, "M", 20, "ap: ", 'm', 'm'},
+    {true, S::always, x0Y, 10, "x", 20, "(0): ", 'x', 'x'},
+    {true, S::parameterModes, alphaY, 18, "a", 10, "P rameter(α):"_cp, 'a', 'a'},
+    {true, S::twoParameterMap, betaY, 26, "r", 10, "Pa ameter(ß):"_cp, 'r', 'r'},
+    {true, S::firstReturn, iterateY, 10, "I", 18, "terations:"_cp, 'i', 'i'},
+    {true, S::always, 260, 20, "B", 28, "ifurcation", 'b', 'b'},
+    {true, S::always, 240, 27, "Y", 20, "L apunov", 'y', 'y'},
+    {true, S::always, 320, 28, "O", 20, "S und", 'o', 'o'},
+    {true, S::always, 440, 20, "Z", 30, "oom", 'z', 'z'},
+    {true, S::always, 220, 20, "H", 30, "elp", 'h', 'h'},
+    {true, S::always, 280, 20, "T", 27, "ime evolution", 't', 't'},
+    {true, S::always, 300, 20, "F", 30, "irst return", 'f', 'f'},
+    {true, S::always, 340, 20, "L", 28, "ine dots", 'l', 'l'},
+    {true, S::always, 360, 36, "E", 20, "St p by step", 'e', 'e'},
+    {true, S::always, 380, 20, "S", 28, "ave", 's', 's'},
+    {true, S::always, 400, 20, "P", 29, "rint", 'p', 'p'},
+    {true, S::always, 420, 20, "D", 30, "efaults", 'd', 'd'},
+
+    {false, S::always, mapY, 10, "M", 20, "apa:", 'm', 'm'},
+    {false, S::always, x0Y, 10, "x", 20, "(0): ", 'x', 'x'},
+    {false, S::twoParameterMap, alphaY, 10, "1", 18, ". α:"_cp, '1', 'a'},
+    {false, S::twoParameterMap, betaY, 10, "2", 18, ". ß:"_cp, '2', 'r'},
+    {false, S::oneParameterMap, alphaY, 50, "e", 10, "Parâm tro(α):"_cp, 'e', 'a'},
+    {false, S::firstReturn, iterateY, 10, "I", 18, "teraçoes :"_cp, 'i', 'i'},
+    {false, S::always, 260, 20, "B", 28, "ifurcaçao"_cp, 'b', 'b'},
+    {false, S::always, 240, 27, "Y", 20, "L apunov", 'y', 'y'},
+    {false, S::always, 320, 28, "O", 20, "S m", 'o', 'o'},
+    {false, S::always, 440, 20, "Z", 30, "oom", 'z', 'z'},
+    {false, S::always, 220, 36, "U", 20, "Aj da", 'u', 'h'},
+    {false, S::always, 280, 92, "T", 20, "Evoluçao  emporal"_cp, 't', 't'},
+    {false, S::always, 300, 28, "R", 20, "P imeiro Retorno", 'r', 'f'},
+    {false, S::always, 340, 20, "L", 28, "igar pontos", 'l', 'l'},
+    {false, S::always, 360, 29, "A", 20, "P sso a Passo", 'a', 'e'},
+    {false, S::always, 380, 101, "S", 20, "Grava Dado", 's', 's'},
+    {false, S::always, 400, 36, "P", 20, "Im rime", 'p', 'p'},
+    {false, S::always, 420, 20, "D", 30, "efaults", 'd', 'd'},
+};
+
+bool parameterMode() {
+    return settings.plotMode == PlotMode::timeEvolution || settings.plotMode == PlotMode::firstReturn;
+}
+
+// Whether the map's rows of the command are there (any mode), and whether the current
+// mode shows them.
+bool ofThisMap(const Command& c) {
+    if (c.english != settings.english) return false;
+    if (c.shown == S::oneParameterMap) return !settings.twoParameters;
+    if (c.shown == S::twoParameterMap) return settings.twoParameters;
+    return true;
+}
+
+bool shownNow(const Command& c) {
+    if (!ofThisMap(c)) return false;
+    switch (c.shown) {
+        case S::always: return true;
+        case S::firstReturn: return settings.plotMode == PlotMode::firstReturn;
+        default: return parameterMode();
+    }
+}
+
+bool parameterRow(const Command& c) { return c.y == alphaY || c.y == betaY; }
+
+// The status line's keys, as its text names them, and where the text stands.
+struct StatusKey {
+    std::string_view name;
+    pointer::KeyStroke key;
+};
+constexpr StatusKey statusKeys[] = {
+    {"Enter:", pointer::KeyStroke::plain(13)},
+    {"P:", pointer::KeyStroke::plain('p')},
+    {"Q/Esc:", pointer::KeyStroke::plain('q')},
+    {"F1:", pointer::KeyStroke::extended(59)},
+};
+constexpr std::string_view statusEnglish = "Enter: start    P: pause    Q/Esc: quit         F1: Help";
+constexpr std::string_view statusPortuguese = "Enter: começa   P: pausa    Q/Esc: sai          F1: Ajuda"_cp;
+
+std::string_view statusLine() { return settings.english ? statusEnglish : statusPortuguese; }
+
+pointer::Area commandArea(const Command& c) {
+    const pointer::Area hot = pointer::graphicsTextArea(c.hotX, c.y, static_cast<int>(c.hot.size()));
+    const pointer::Area label = pointer::graphicsTextArea(c.labelX, c.y, static_cast<int>(c.label.size()));
+    return {std::min(hot.left, label.left), hot.top, std::max(hot.right, label.right), hot.bottom};
+}
+
+}  // namespace
+
+std::vector<Command> shownCommands() {
+    std::vector<Command> shown;
+    for (const Command& c : commands)
+        if (shownNow(c)) shown.push_back(c);
+    return shown;
+}
+
+int commandOfKey(int key) {
+    for (const Command& c : commands)
+        if (ofThisMap(c) && c.key == key) return c.command;
+    // A letter of the other language's panel that this one gives to another command
+    // does nothing here (Portuguese has no e for the step-by-step option).
+    if (!settings.english && (key == 'e' || key == '1' || key == '2')) return noCommand;
+    return key;
+}
+
+std::vector<pointer::Target> statusTargets() {
+    std::vector<pointer::Target> targets;
+    const std::string_view line = statusLine();
+    const int x = settings.maxX / 4;
+    const int y = settings.maxY - 10;
+    for (const StatusKey& k : statusKeys) {
+        const std::size_t at = line.find(k.name);
+        std::size_t end = line.find_first_of(' ', at + k.name.size() + 1);
+        if (end == std::string_view::npos) end = line.size();
+        pointer::Area area = pointer::graphicsTextArea(x + 8 * static_cast<int>(at), y, static_cast<int>(end - at));
+        area.bottom = settings.maxY;
+        targets.push_back({area, k.key});
+    }
+    return targets;
+}
+
+pointer::Layout calculationLayout() {
+    pointer::Layout layout;
+    for (const Command& c : commands)
+        if (shownNow(c)) layout.targets.push_back({commandArea(c), pointer::KeyStroke::plain(static_cast<std::uint8_t>(c.key))});
+    for (const pointer::Target& t : statusTargets()) layout.targets.push_back(t);
+    return layout;
+}
+
 void star(int y, int colour) {
     graph::setColor(colour);
     text(starX, y, "*");
 }
 
 void drawParameterHotLetters() {
-    if (settings.english) {
-        text(18, alphaY, "a");
-        if (settings.twoParameters) text(26, betaY, "r");
-    } else if (settings.twoParameters) {
-        text(10, alphaY, "1");
-        text(10, betaY, "2");
-    } else {
-        text(50, alphaY, "e");
-    }
+    for (const Command& c : commands)
+        if (ofThisMap(c) && parameterRow(c)) text(c.hotX, c.y, c.hot);
 }
 
 void drawParameterLabels() {
-    if (settings.english) {
-        text(10, alphaY, "P rameter(α):"_cp);
-        if (settings.twoParameters) text(10, betaY, "Pa ameter(ß):"_cp);
-    } else if (settings.twoParameters) {
-        text(18, alphaY, ". α:"_cp);
-        text(18, betaY, ". ß:"_cp);
-    } else {
-        text(10, alphaY, "Parâm tro(α):"_cp);
-    }
+    for (const Command& c : commands)
+        if (ofThisMap(c) && parameterRow(c)) text(c.labelX, c.y, c.label);
 }
 
 void drawParameterValues() {
@@ -62,15 +182,8 @@ std::string_view iterationsLabel() { return settings.english ? "Iterations:"_cp 
 
 void hideParameterRows() {
     graph::setColor(graph::Black);
-    if (settings.english) {
-        text(10, alphaY, "Parameter(α):"_cp);
-        if (settings.twoParameters) text(10, betaY, "Parameter(ß):"_cp);
-    } else if (settings.twoParameters) {
-        text(10, alphaY, "1. α:"_cp);
-        text(10, betaY, "2. ß:"_cp);
-    } else {
-        text(10, alphaY, "Parâmetro(α):"_cp);
-    }
+    drawParameterHotLetters();
+    drawParameterLabels();
     drawParameterValues();
     text(10, iterateY, iterationsLabel());
     text(valueX, iterateY, "████"_cp);
@@ -100,70 +213,11 @@ void drawCalculationScreen() {
     graph::setColor(graph::White);
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 0);
 
-    const bool english = settings.english;
-    const bool parameterRows = settings.plotMode == PlotMode::timeEvolution || settings.plotMode == PlotMode::firstReturn;
-    const bool iterateRow = settings.plotMode == PlotMode::firstReturn;
-
-    // Hot letters, white.
-    text(10, mapY, "M");
-    text(10, x0Y, "x");
-    if (parameterRows) drawParameterHotLetters();
-    if (iterateRow) text(10, iterateY, "I");
-    text(20, 260, "B");
-    text(27, 240, "Y");
-    text(28, 320, "O");
-    text(20, 440, "Z");
-    if (english) {
-        text(20, 220, "H");
-        text(20, 280, "T");
-        text(20, 300, "F");
-        text(20, 340, "L");
-        text(36, 360, "E");
-        text(20, 380, "S");
-        text(20, 400, "P");
-        text(20, 420, "D");
-    } else {
-        text(36, 220, "U");
-        text(92, 280, "T");
-        text(28, 300, "R");
-        text(20, 340, "L");
-        text(29, 360, "A");
-        text(101, 380, "S");
-        text(36, 400, "P");
-        text(20, 420, "D");
-    }
-
-    // The rest of each label, light magenta.
+    // Hot letters white, then the rest of each label light magenta.
+    const std::vector<Command> shown = shownCommands();
+    for (const Command& c : shown) text(c.hotX, c.y, c.hot);
     graph::setColor(graph::LightMagenta);
-    text(20, mapY, english ? "ap: " : "apa:");
-    text(20, x0Y, "(0): ");
-    if (parameterRows) drawParameterLabels();
-    if (iterateRow) text(18, iterateY, english ? "terations:"_cp : "teraçoes :"_cp);
-    if (english) {
-        text(30, 220, "elp");
-        text(20, 240, "L apunov");
-        text(28, 260, "ifurcation");
-        text(27, 280, "ime evolution");
-        text(30, 300, "irst return");
-        text(20, 320, "S und");
-        text(28, 340, "ine dots");
-        text(20, 360, "St p by step");
-        text(28, 380, "ave");
-        text(29, 400, "rint");
-    } else {
-        text(20, 220, "Aj da");
-        text(20, 240, "L apunov");
-        text(28, 260, "ifurcaçao"_cp);
-        text(20, 280, "Evoluçao  emporal"_cp);
-        text(20, 300, "P imeiro Retorno");
-        text(20, 320, "S m");
-        text(28, 340, "igar pontos");
-        text(20, 360, "P sso a Passo");
-        text(20, 380, "Grava Dado");
-        text(20, 400, "Im rime");
-    }
-    text(30, 420, "efaults");
-    text(30, 440, "oom");
+    for (const Command& c : shown) text(c.labelX, c.y, c.label);
 
     refreshStatus();
 }
@@ -171,9 +225,7 @@ void drawCalculationScreen() {
 void refreshStatus() {
     using namespace panel;
     graph::setColor(graph::White);
-    showMessage(settings.english ? "Enter: start    P: pause    Q/Esc: quit         F1: Help"
-                                 : "Enter: começa   P: pausa    Q/Esc: sai          F1: Ajuda"_cp,
-                settings.maxX / 4, graph::White);
+    showMessage(statusLine(), settings.maxX / 4, graph::White);
     text(55, x0Y, fixedText(settings.x0, 5, 3));
     selectCurrentMapTexts();
     text(300, 10, settings.mapFormula);

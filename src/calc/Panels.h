@@ -1,6 +1,6 @@
 #pragma once
 // The calculation screen: settings panel, plot frame, status line and message strip.
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 
 void drawCalculationScreen();
 void refreshStatus();

@@ -2,11 +2,13 @@
 // text screen, moved with the cursor and paging keys, and the export of the whole text
 // to "orvane.doc" on F.
 #include <cstdint>
+#include <string_view>
 
 #include "manual/Manual.h"
 #include "platform/Crt.h"
 #include "platform/Files.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "runtime/Cp437.h"
 
 namespace {
@@ -31,6 +33,54 @@ void writeLineToFile(files::OutputFile& file, int number) {
     file.write("\r\n");
 }
 
+// The command line along the bottom, piece by piece: its text, colour and the key a tap
+// on it types.
+struct CommandPiece {
+    std::string_view text;
+    Colour colour;
+    pointer::KeyStroke key;
+};
+using pointer::KeyStroke;
+constexpr int commandColumn = 2, commandRow = 25;
+constexpr CommandPiece commandPieces[] = {
+    {"Commands: ", Black, {}},
+    {"↑"_cp, Black, KeyStroke::extended(key::Up)},
+    {" ", Black, {}},
+    {"↓"_cp, Black, KeyStroke::extended(key::Down)},
+    {" ", Black, {}},
+    {"PgUp", Black, KeyStroke::extended(key::PgUp)},
+    {" ", Black, {}},
+    {"PgDn", Black, KeyStroke::extended(key::PgDn)},
+    {" ", Black, {}},
+    {"Home", Black, KeyStroke::extended(key::Home)},
+    {" ", Black, {}},
+    {"End", Black, KeyStroke::extended(key::End)},
+    {" ", Black, {}},
+    {"Esc", Black, KeyStroke::plain(key::Esc)},
+    {"         ", Red, {}},
+    {"F", Red, KeyStroke::plain('F')},
+    {"ile", Black, KeyStroke::plain('F')},
+};
+
+// The manual's pointer: the command line's keys, the wheel and a swipe scroll by lines.
+pointer::Layout manualLayout() {
+    pointer::Layout layout;
+    int column = commandColumn;
+    for (const CommandPiece& piece : commandPieces) {
+        const int width = static_cast<int>(piece.text.size());
+        if (!piece.key.none())
+            layout.targets.push_back({pointer::textCellArea(commandRow, column, column + width - 1), piece.key});
+        column += width;
+    }
+    layout.wheelUp = KeyStroke::extended(key::Up);
+    layout.wheelDown = KeyStroke::extended(key::Down);
+    layout.wheelRepeat = 3;
+    layout.swipeUp = KeyStroke::extended(key::Down);  // the text follows the finger
+    layout.swipeDown = KeyStroke::extended(key::Up);
+    layout.swipeStepPx = 16;                          // one text row
+    return layout;
+}
+
 void drawFrameLines() {
     crt::textBackground(LightGray);
     crt::gotoXY(1, 1);
@@ -43,15 +93,11 @@ void drawFrameLines() {
 
     crt::gotoXY(1, 25);
     crt::clrEol();
-    crt::gotoXY(2, 25);
-    crt::textColor(Black);
-    crt::write("Commands: "_cp);
-    crt::write("↑ ↓"_cp);
-    crt::write(" PgUp PgDn Home End Esc"_cp);
-    crt::textColor(Red);
-    crt::write("         F"_cp);
-    crt::textColor(Black);
-    crt::write("ile"_cp);
+    crt::gotoXY(commandColumn, commandRow);
+    for (const CommandPiece& piece : commandPieces) {
+        crt::textColor(piece.colour);
+        crt::write(piece.text);
+    }
     crt::gotoXY(79, 25);
     crt::write("%"_cp);
 }
@@ -86,6 +132,12 @@ void exportManual() {
         crt::clrEol();
         crt::textColor(Black);
         crt::write("File already exist! Overwrite (Y/N)?"_cp);
+        // "Overwrite (Y" answers y; "/N)?" and anywhere else, no.
+        pointer::Layout question;
+        question.targets = {{pointer::textCellArea(25, 21, 32), KeyStroke::plain('y')},
+                            {pointer::textCellArea(25, 33, 36), KeyStroke::plain('n')}};
+        question.elsewhere = KeyStroke::plain('n');
+        const pointer::Screen screen(std::move(question));
         std::uint8_t answer = crt::readKey();
         if (answer == 0) crt::readKey();  // an extended key is a whole key, and not y
         if (answer != 'y') return;
@@ -123,6 +175,7 @@ void showManual() {
     crt::clrScr();
     drawFrameLines();
     drawPage(topLine);
+    const pointer::Screen screen(manualLayout());
     for (;;) {
         std::uint8_t code = crt::readKey();
         if (code == 0) {

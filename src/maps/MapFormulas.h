@@ -1,23 +1,44 @@
 #pragma once
-// The formulas of the seven maps, each written once, visible to the compiler wherever
-// they are used: the catalogue's table wraps them in its map and derivative functions
-// (with the divergence rule), and the calculations' kernels inline them, one
-// instantiation per map, so that no inner loop calls a map through a pointer.
+// The maps, each described once: its formula, its derivative, its divergence limit and
+// its facts (names, formula text, defaults, ranges). The list `AllMaps` at the end is
+// the only list of maps in the program: the catalogue's table, the defaults, the
+// first-return ranges, the chooser and the calculations' kernels all derive from it,
+// and the kernels inline each formula (one instantiation per map), so that no inner
+// loop calls a map through a pointer. Adding a map is one struct here and one name in
+// that list.
 //
 // Every formula works on extended arguments and keeps every intermediate value and
 // every constant in extended precision, in the order it is written: the literals carry
 // the L suffix so that no step is done in double. The one-parameter maps ignore beta.
 //
-// Each formula is a type with
+// Each map is a type with
 //   map(x, a, b)         f
 //   derivative(x, a, b)  |f'| at x
-//   beyondLimit(v)       whether the value v raises the divergence flag
+//   beyondLimit(v)       the divergence verdict on a value of the map
 //   hasLimit, limit      the divergence limit (infinity for a map without one)
+//   facts                its MapFacts
+#include <cstdlib>
 #include <limits>
+#include <string_view>
 
+#include "runtime/Cp437.h"
 #include "runtime/Extended.h"
 
 namespace maps {
+
+// What the program shows and starts with for a map, beside its arithmetic. Every sweep
+// varies alpha; beta is a second parameter of the map when twoParameters is set.
+struct MapFacts {
+    char kind;                     // the letter that names the map in Settings
+    std::string_view englishName;  // CP437
+    std::string_view portugueseName;
+    std::string_view formula;      // the formula line of the panel and the chooser
+    bool twoParameters;            // whether beta is shown, edited and used
+    double alpha, beta;            // defaults (beta set only for a map that uses it)
+    Extended initialParameter, finalParameter, parameterStep;  // the sweeps' defaults
+    Extended yMin, yMax;           // the pictures' vertical range
+    double xMin, xMax;             // the first-return picture's horizontal range
+};
 
 constexpr Extended pi = 3.14159265358979323846264338327950288L;
 constexpr Extended twoPi = 6.28318530717958647692528676655900577L;
@@ -84,6 +105,8 @@ inline Extended scaledPower(Extended k, Extended m) { return k == 0.0L ? 0.0L : 
 
 // Logistic: (a x)(1 - x), limit 1.
 struct Logistic {
+    static constexpr MapFacts facts = {'l', "Logistic"_cp, "Logístico"_cp, "x(t+1) = α x(t) ( 1 - x(t) )"_cp, false,
+                                      3.8, 0, 3.0L, 4.0L, 0.001L, 0.0L, 1.0L, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x); }
@@ -93,6 +116,8 @@ struct Logistic {
 
 // Cubic: (a x)(1 - x x), limit 10.
 struct Cubic {
+    static constexpr MapFacts facts = {'c', "Cubic"_cp, "Cúbico"_cp, "x(t+1) = α x(t) ( 1 - x²(t) )"_cp, false,
+                                      2.6, 0, 0.5L, 4.0L, 0.001L, -1.4L, 1.4L, -1.3, 1.3};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 10.0;
     static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x * x); }
@@ -102,6 +127,8 @@ struct Cubic {
 
 // Tent: a - (2a)|x - 1/2|, limit 1.
 struct Tent {
+    static constexpr MapFacts facts = {'t', "Tent"_cp, "Tenda"_cp, "x(t+1) = α - 2α │ x(t) - 1/2 │"_cp, false,
+                                      0.8, 0, 0.0L, 1.1L, 0.001L, 0.0L, 1.0L, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return a - (2.0L * a) * ext::abs(x - 0.5L); }
@@ -112,6 +139,8 @@ struct Tent {
 // 2x mod 1: the fractional part of (2a) x once it reaches 1; smaller values, negative
 // ones included, pass unchanged. No divergence limit.
 struct Mod {
+    static constexpr MapFacts facts = {'m', "2x mod 1"_cp, "2x mod 1"_cp, "x(t+1) = 2 α x(t) MOD 1"_cp, false,
+                                      1.0, 0, 0.0L, 1.1L, 0.001L, 0.0L, 1.0L, 0, 1};
     static constexpr bool hasLimit = false;
     static constexpr double limit = std::numeric_limits<double>::infinity();
     static Extended map(Extended x, Extended a, Extended) {
@@ -125,6 +154,8 @@ struct Mod {
 
 // Sin: a sin(2 pi x), limit 1.
 struct Sin {
+    static constexpr MapFacts facts = {'s', "Sin"_cp, "Seno"_cp, "x(t+1) = α sin(2 π x(t))"_cp, false,
+                                      1.0, 0, 0.0L, 1.0L, 0.001L, -1.0L, 1.0L, -1, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return a * ext::sin(twoPi * x); }
@@ -136,6 +167,8 @@ struct Sin {
 
 // Z-th: 1 - a x^b with the sign-keeping power, limit 10.
 struct Zth {
+    static constexpr MapFacts facts = {'z', "Z-th"_cp, "Z-th"_cp, "x(t+1) = 1 - α (x(t))^ß"_cp, true,
+                                      0.15, 2.0, 0.0L, 2.0L, 0.001L, -1.0L, 1.0L, -1, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 10.0;
     static Extended map(Extended x, Extended a, Extended b) { return 1.0L - scaledPower(a, signedPower(x, b)); }
@@ -149,6 +182,8 @@ struct Zth {
 // At a = 0 the map is the limit of the curve as a shrinks: the step that is +1 where
 // x - 2x^3 > 0, -1 where it is < 0, and erf(0) of the approximation where it is 0.
 struct User {
+    static constexpr MapFacts facts = {'u', "User"_cp, "Usuário"_cp, "    GH Model"_cp, false,
+                                      1.0, 0, 0.001L, 0.5L, 0.001L, 0.0L, 1.01L, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) {
@@ -176,19 +211,26 @@ struct User {
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
-// Calls visit.template operator()<Formula>() with the formula of a catalogue row
-// (0..6 in menu order) and returns its result.
+// The maps in menu order (keys 1, 2, ...): the one list of them.
+template <class... Maps>
+struct MapList {
+    static constexpr int count = sizeof...(Maps);
+};
+using AllMaps = MapList<Logistic, Cubic, Tent, Mod, Sin, Zth, User>;
+constexpr int mapCount = AllMaps::count;
+
+// Calls visit.template operator()<Map>() with the map of a catalogue row (0 ..
+// mapCount - 1, menu order). Every row has its map; a row outside the table is a fault
+// of the caller and stops the program.
+template <class Visit, class... Maps>
+void withMapOfRow(int row, Visit&& visit, MapList<Maps...>) {
+    int i = 0;
+    const bool found = ((i++ == row ? (visit.template operator()<Maps>(), true) : false) || ...);
+    if (!found) std::abort();
+}
 template <class Visit>
-decltype(auto) withFormulaOfRow(int row, Visit&& visit) {
-    switch (row) {
-        case 0: return visit.template operator()<Logistic>();
-        case 1: return visit.template operator()<Cubic>();
-        case 2: return visit.template operator()<Tent>();
-        case 3: return visit.template operator()<Mod>();
-        case 4: return visit.template operator()<Sin>();
-        case 5: return visit.template operator()<Zth>();
-        default: return visit.template operator()<User>();
-    }
+void withMapOfRow(int row, Visit&& visit) {
+    withMapOfRow(row, visit, AllMaps{});
 }
 
 }  // namespace maps

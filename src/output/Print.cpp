@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
+#include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "platform/Printer.h"
 #include "runtime/Cp437.h"
@@ -20,6 +21,7 @@ constexpr char esc = '\x1B';
 
 // Reads one whole key, the scan code of an extended key included.
 void discardKey() {
+    const pointer::Screen screen(pointer::anyKeyLayout());
     if (crt::readKey() == 0) crt::readKey();
 }
 

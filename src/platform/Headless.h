@@ -6,6 +6,10 @@
 // Key script: a character stands for its key; <Enter> <Esc> <Bksp> <Tab> <F1>..<F12>
 // <Up> <Down> <Left> <Right> <Home> <End> <PgUp> <PgDn> <Ins> <Del> <lt> name the
 // others; <Alt-X>, <Alt-F4>, <Ctrl-Right> and the like give PC scan codes.
+// The pointer: <click:X,Y> presses and releases at a screen position (640x480
+// coordinates), <drag:X1,Y1,X2,Y2> presses at the first position, moves to the second
+// and releases there, <wheel:N> turns the wheel N notches (negative: up). They are
+// delivered like keys and type whatever the screen shown makes of them, maybe nothing.
 // Keys are delivered when the program waits for a key; <after:N> makes the next key
 // arrive after N more keyboard polls instead. <shot:NAME.png> and <text:NAME.txt>
 // save the screen when the program next waits. A spent script at a wait ends the run
@@ -30,10 +34,11 @@ constexpr int exitNoInput = 66;  // sysexits EX_NOINPUT: the key script is spent
 constexpr int exitUsage = 64;    // sysexits EX_USAGE: the key script is malformed
 
 struct ScriptItem {
-    enum Kind { Key, ExtendedKey, Shot, Text } kind;
+    enum Kind { Key, ExtendedKey, Shot, Text, Click, Drag, Wheel } kind;
     std::uint8_t code = 0;            // the key byte or scan code
     std::int64_t afterPolls = -1;     // -1: deliver at the next wait
     std::string path;                 // for Shot and Text
+    int numbers[4] = {0, 0, 0, 0};    // Click: x, y; Drag: x1, y1, x2, y2; Wheel: notches
 };
 // Reads a key script item by item, from a string or an open file.
 class ScriptReader {
@@ -47,6 +52,8 @@ public:
 
 private:
     int get();  // the next byte, or EOF
+    std::optional<ScriptItem> pointerItem(const std::string& body, const std::string& kind,
+                                          const std::string& arguments);
 
     std::string text_;
     std::shared_ptr<std::FILE> file_;

@@ -1,6 +1,7 @@
 #include "platform/Machine.h"
 
 #include "platform/Crt.h"
+#include "platform/Pointer.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ void start(std::unique_ptr<Backend> b) {
     m.console = ConsoleState{};
     m.keys.clear();
     crt::keyPoll = crt::KeyPoll{};
+    pointer::reset();
     m.backend->started();
 }
 

@@ -21,13 +21,10 @@ namespace {
 
 using calculation::hasRunAway;
 
-// The map with the swept parameter in the place of alpha: f(x, p) or f(x, p, beta).
-struct OneParameterMap {
+// The map with the swept parameter in the place of alpha, and its divergence verdict.
+struct SweptMap {
     MapFunction f;
-    Extended operator()(Extended x, Extended p) const { return f(x, p); }
-};
-struct TwoParameterMap {
-    MapFunction2 f;
+    DivergenceTest diverges;
     Extended beta;
     Extended operator()(Extended x, Extended p) const { return f(x, p, beta); }
 };
@@ -42,8 +39,8 @@ struct Sweep {
     bool save;
 };
 
-// One column at parameter p. The loop keeps its values in locals; the map may set
-// settings.stopColumn (divergence) and the keyboard settings.stopRun. A value inside
+// One column at parameter p. The loop keeps its values in locals; a divergence ends
+// the column (settings.stopColumn) and the keyboard may set settings.stopRun. A value inside
 // the window is plotPoint's white pixel: the column's screen x, and the row through
 // the window's transform prepared once (a column off the screen draws nothing).
 template <class Map>
@@ -60,7 +57,9 @@ void runColumn(const Map& map, Extended p, const Sweep& sweep) {
         if (crt::keyPressed()) calculation::readSweepKey();
         ++n;
         if (n >= sweep.iterations) settings.stopColumn = true;
-        x = static_cast<double>(map(x, p));
+        const Extended next = map(x, p);
+        if (map.diverges(next)) settings.stopColumn = true;
+        x = static_cast<double>(next);
         settings.x = x;
         if (hasRunAway(x)) settings.stopColumn = true;
         if (n == sweep.transient) xT = x;
@@ -142,10 +141,8 @@ void sweepAllColumns() {
                       settings.saveData};
     if (calculation::computeInLanes && sweep.iterations <= longestLaneColumn && points <= mostLaneValues)
         calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, sweep); });
-    else if (settings.twoParameters)
-        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.beta}, sweep);
     else
-        sweepColumns(OneParameterMap{settings.mapFunction}, sweep);
+        sweepColumns(SweptMap{settings.mapFunction, settings.mapBeyondLimit, settings.beta}, sweep);
 }
 
 }  // namespace

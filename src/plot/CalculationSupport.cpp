@@ -5,6 +5,7 @@
 
 #include "output/DataFile.h"
 #include "platform/Graph.h"
+#include "platform/Pointer.h"
 #include "plot/Kernels.h"
 #include "plot/TwoCoreLanes.h"
 #include "plot/PlotFrame.h"
@@ -87,6 +88,7 @@ int toneFrequency(Extended x) {
 
 void readSweepKey() {
     if (readCalcKey() == pauseKey) {
+        const pointer::Elsewhere resume(pointer::KeyStroke::plain(enterKey));
         char key;
         do key = readCalcKey();
         while (key != quitKey && key != enterKey && key != escKey);
@@ -98,6 +100,7 @@ void readRunKey(bool anyKeyStops) {
     if (anyKeyStops) settings.stopRun = true;
     const char key = readCalcKey();
     if (key == pauseKey) {
+        const pointer::Elsewhere resume(pointer::KeyStroke::plain(enterKey));
         char next;
         do next = readCalcKey();
         while (next != quitKey && next != enterKey);
@@ -122,6 +125,9 @@ void waitForStepKey() {
 void finishRun(bool finalBeep, bool escQuits) {
     if (settings.saveData) closeDataFile();
     if (finalBeep) beep(1000, 100);
+    // The key that ends the wait is the calculation screen's next command: a tap off its
+    // commands is none.
+    const pointer::Elsewhere idle{pointer::KeyStroke{}};
     if (!quitWithKey(escQuits)) crt::waitForKey();
 }
 

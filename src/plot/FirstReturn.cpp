@@ -12,6 +12,7 @@
 #include "platform/Graph.h"
 #include "plot/CalculationSupport.h"
 #include "plot/Calculations.h"
+#include "maps/MapCatalogue.h"
 #include "plot/Kernels.h"
 #include "plot/PlotFrame.h"
 #include "runtime/NumberText.h"
@@ -24,32 +25,13 @@ constexpr int verticalToneMs = 300;
 constexpr int horizontalToneMs = 200;
 constexpr int stepsPerColour = 30;
 
-// One application of the map with the run's alpha (and beta).
-struct OneParameterMap {
+// One application of the map with the run's alpha and beta, and its divergence verdict.
+struct RunMap {
     MapFunction f;
-    Extended alpha;
-    Extended operator()(Extended x) const { return f(x, alpha); }
-};
-struct TwoParameterMap {
-    MapFunction2 f;
+    DivergenceTest diverges;
     Extended alpha, beta;
     Extended operator()(Extended x) const { return f(x, alpha, beta); }
 };
-
-// The horizontal range of each map kind; an unknown kind keeps the range it had.
-void setHorizontalRange() {
-    struct Range {
-        char kind;
-        double xMin, xMax;
-    };
-    static constexpr Range ranges[] = {{'l', 0, 1},  {'c', -1.3, 1.3}, {'t', 0, 1}, {'m', 0, 1},
-                                       {'s', -1, 1}, {'z', -1, 1},     {'u', 0, 1}};
-    for (const Range& range : ranges)
-        if (range.kind == settings.mapKind) {
-            settings.worldXMin = range.xMin;
-            settings.worldXMax = range.xMax;
-        }
-}
 
 using calculation::strictlyInsideFrame;
 using calculation::withinFrame;
@@ -211,7 +193,9 @@ bool drawCurveInLanes(const Map& map, Extended alpha, int applications, Extended
 template <class Map>
 void applyIterate(const Map& map, int iterate) {
     for (int i = 1; i <= iterate; ++i) {
-        settings.x = static_cast<double>(map(settings.x));
+        const Extended next = map(settings.x);
+        if (map.diverges(next)) settings.stopRun = true;  // the run ends after this step
+        settings.x = static_cast<double>(next);
         if ((i & 1023) == 0) (void)crt::keyPressed();  // the keyboard stays looked at
         if (calculation::hasRunAway(settings.x)) {
             settings.stopRun = true;
@@ -297,13 +281,10 @@ void plotFirstReturn() {
     else
         graph::outTextXY(600, calculation::rowBelowZero(), "x(t)");
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-    setHorizontalRange();
+    applyFirstReturnRange();
     drawAxes();
 
-    if (settings.twoParameters)
-        drawCurveAndWeb(TwoParameterMap{settings.mapFunction2, settings.alpha, settings.beta});
-    else
-        drawCurveAndWeb(OneParameterMap{settings.mapFunction, settings.alpha});
+    drawCurveAndWeb(RunMap{settings.mapFunction, settings.mapBeyondLimit, settings.alpha, settings.beta});
 
     calculation::finishRun(!settings.infiniteCycle, false);
 }

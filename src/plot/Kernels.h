@@ -50,23 +50,21 @@ struct InlineMap {
     static bool beyondLimit(Extended v) { return Formula::beyondLimit(v); }
 };
 
-// The bound functions of Settings, called through their pointers; their divergence
-// flag is the column's stop flag that they set, and the derivative is taken at the
-// state in Settings.
+// The functions bound in Settings, called through their pointers; the derivative is
+// taken at the state in Settings.
 struct BoundMap {
     MapFunction f = nullptr, d = nullptr;
-    MapFunction2 f2 = nullptr, d2 = nullptr;
+    DivergenceTest beyond = nullptr;
     Extended beta = 0;
     Extended apply(Extended x, Extended p, bool& diverged) const {
-        settings.stopColumn = false;
-        const Extended v = f2 ? f2(x, p, beta) : f(x, p);
-        diverged = settings.stopColumn;
+        const Extended v = f(x, p, beta);
+        diverged = beyond(v);
         return v;
     }
-    Extended value(Extended x, Extended p) const { return f2 ? f2(x, p, beta) : f(x, p); }
+    Extended value(Extended x, Extended p) const { return f(x, p, beta); }
     Extended derivative(double x, Extended p) const {
         settings.x = x;
-        return d2 ? d2(x, p, beta) : d(x, p);
+        return d(x, p, beta);
     }
 };
 
@@ -75,28 +73,15 @@ struct BoundMap {
 template <class Use>
 void withBoundMap(Use&& use) {
     const MapEntry* entry = findMap(settings.mapKind);
-    const bool two = settings.twoParameters;
-    const bool ownFunctions =
-        entry && entry->twoParameters == two &&
-        (two ? entry->map2 == settings.mapFunction2 && entry->derivative2 == settings.mapDerivative2
-             : entry->map == settings.mapFunction && entry->derivative == settings.mapDerivative);
+    const bool ownFunctions = entry && entry->map == settings.mapFunction &&
+                              entry->derivative == settings.mapDerivative &&
+                              entry->beyondLimit == settings.mapBeyondLimit;
     const Extended beta = settings.beta;
-    if (ownFunctions) {
-        maps::withFormulaOfRow(rowOf(*entry), [&]<class Formula>() { use(InlineMap<Formula>{beta}); });
-    } else {
-        BoundMap bound;
-        if (two) {
-            bound.f2 = settings.mapFunction2;
-            bound.d2 = settings.mapDerivative2;
-        } else {
-            bound.f = settings.mapFunction;
-            bound.d = settings.mapDerivative;
-        }
-        bound.beta = beta;
-        use(bound);
-    }
+    if (ownFunctions)
+        maps::withMapOfRow(rowOf(*entry), [&]<class Formula>() { use(InlineMap<Formula>{beta}); });
+    else
+        use(BoundMap{settings.mapFunction, settings.mapDerivative, settings.mapBeyondLimit, beta});
 }
-
 
 // The columns of a sweep in order: currentParameter from initialParameter in steps of
 // parameterStep accumulated in the six-byte format, up to and including the first value
@@ -283,22 +268,15 @@ struct ColumnKernel {
     }
     bool ended(const Lane& lane) const { return lane.ended; }
 
-    // The value of the lane's last step in extended precision, computed again from x0.
-    Extended lastValue(const Lane& lane) const {
-        double x = x0;
-        bool diverged;
-        for (std::int64_t n = 1; n < lane.n; ++n) x = static_cast<double>(map.apply(x, lane.p, diverged));
-        return map.apply(x, lane.p, diverged);
-    }
-
     template <std::size_t Lanes>
     void runUntilOneEnds(std::array<Lane, Lanes>& lanes, std::array<Values*, Lanes>& results) const {
         if constexpr (IsInline<Map>::value) {
             // Stretches of steps in which no lane records xT or ends by its count. A lane
             // in its transient only maps and stores; a lane past it also keeps the step
-            // and makes the cycle test. The divergence test is made on the stored double:
-            // |x| below the limit (or finite, for a map without one) means the extended
-            // value was within it. The stretch ends after the first step that ends a lane.
+            // and makes the cycle test. The divergence verdict is taken on each value as
+            // it is made (for a map without a limit: whether the stored double is finite),
+            // so an orbit that sits exactly on the limit stays in the stretch.
+            // The stretch ends after the first step that ends a lane.
             const std::int64_t plainEnd = std::min(transient, iterations) - 1;  // last plain step
             const std::int64_t regularEnd = iterations - 1;                       // last regular step
             const double limit = Map::limitAsDouble();
@@ -323,6 +301,7 @@ struct ColumnKernel {
                     continue;
                 }
                 double x[Lanes], p[Lanes], xT[Lanes];
+                bool beyond[Lanes] = {};
                 double* out[Lanes];
                 for (std::size_t j = 0; j < Lanes; ++j) {
                     x[j] = lanes[j].x;
@@ -336,8 +315,13 @@ struct ColumnKernel {
                 while (running && done < stretch) {
 #pragma GCC unroll 8
                     for (std::size_t j = 0; j < Lanes; ++j) {
-                        x[j] = static_cast<double>(map.value(x[j], p[j]));
-                        running &= std::fabs(x[j]) < limit;
+                        const Extended v = map.value(x[j], p[j]);
+                        x[j] = static_cast<double>(v);
+                        // Below the limit as a double: within it in extended too, as the
+                        // rounding keeps the order; on the limit the extended value decides.
+                        const double size = std::fabs(x[j]);
+                        beyond[j] = !(size < limit) && (!Map::hasLimit || size != limit || Map::beyondLimit(v));
+                        running &= !beyond[j];
                         if (past[j]) {
                             *out[j]++ = x[j];
                             running &= !closesCycle(x[j], xT[j]);
@@ -351,14 +335,7 @@ struct ColumnKernel {
                     lane.x = x[j];
                     lane.n += done;
                     if (past[j]) Keeper::values(*results[j]).count += done;
-                    bool ends = past[j] && closesCycle(x[j], xT[j]);
-                    if (!(std::fabs(x[j]) < limit)) {
-                        // Beyond the limit as a double (or NaN): beyond it in extended too,
-                        // as the rounding to double keeps the order; on the limit itself
-                        // the extended value decides. Without a limit: no longer finite.
-                        const bool onLimit = Map::hasLimit && std::fabs(x[j]) == limit;
-                        ends |= !onLimit || Map::beyondLimit(lastValue(lane));
-                    }
+                    const bool ends = beyond[j] || (past[j] && closesCycle(x[j], xT[j]));
                     if (ends) lane.ended = anyEnded = true;
                 }
                 if (anyEnded) return;

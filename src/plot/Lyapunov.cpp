@@ -21,14 +21,11 @@ namespace {
 using calculation::hasRunAway;
 using calculation::ScreenPoint;
 
-// The map and its derivative with the swept parameter in the place of alpha.
-struct OneParameterMap {
+// The map and its derivative with the swept parameter in the place of alpha, and the
+// map's divergence verdict.
+struct SweptMap {
     MapFunction f, d;
-    Extended operator()(Extended x, Extended p) const { return f(x, p); }
-    Extended derivative(Extended x, Extended p) const { return d(x, p); }
-};
-struct TwoParameterMap {
-    MapFunction2 f, d;
+    DivergenceTest diverges;
     Extended beta;
     Extended operator()(Extended x, Extended p) const { return f(x, p, beta); }
     Extended derivative(Extended x, Extended p) const { return d(x, p, beta); }
@@ -63,7 +60,9 @@ ColumnSum runColumn(const Map& map, Extended p, const Sweep& sweep) {
         if (crt::keyPressed()) calculation::readSweepKey();
         ++n;
         if (n >= sweep.iterations) settings.stopColumn = true;
-        x = static_cast<double>(map(x, p));
+        const Extended next = map(x, p);
+        if (map.diverges(next)) settings.stopColumn = true;
+        x = static_cast<double>(next);
         settings.x = x;  // the derivative is taken at the state in Settings
         if (hasRunAway(x)) settings.stopColumn = true;
         if (n == sweep.transient) xT = x;
@@ -162,9 +161,9 @@ void sweepInLanes(const Map& map, std::int64_t iterations) {
         settings.stopColumn = true;
         curve.add(slot.parameter, slot.result.sum);
     };
-    // A column of an inlined formula is a pure function of its parameter (the
-    // divergence flag and the state in Settings belong to the catalogue's wrappers
-    // alone), so a second core may compute columns of it.
+    // A column of an inlined formula is a pure function of its parameter (a bound
+    // derivative reads the state in Settings), so a second core may compute columns of
+    // it.
     if constexpr (calculation::twoCoresAvailable && calculation::IsInline<Map>::value) {
         if (calculation::useSecondCore && iterations >= calculation::shortestColumnOnTwoCores) {
             calculation::sweepInLanesOnTwoCores<lyapunovLanes, Kernel, LaneColumn>(kernel, commit);
@@ -178,10 +177,8 @@ void sweepAllColumns() {
     const std::int64_t iterations = static_cast<std::int64_t>(settings.transient) + settings.pointsToPlot;
     if (calculation::computeInLanes && iterations <= longestLaneColumn && settings.pointsToPlot <= mostLaneValues)
         calculation::withBoundMap([&](const auto& map) { sweepInLanes(map, iterations); });
-    else if (settings.twoParameters)
-        sweepColumns(TwoParameterMap{settings.mapFunction2, settings.mapDerivative2, settings.beta});
     else
-        sweepColumns(OneParameterMap{settings.mapFunction, settings.mapDerivative});
+        sweepColumns(SweptMap{settings.mapFunction, settings.mapDerivative, settings.mapBeyondLimit, settings.beta});
 }
 
 }  // namespace

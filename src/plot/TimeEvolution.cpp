@@ -57,8 +57,8 @@ void plotTimeEvolution() {
         if (t >= finalTime - 1) settings.stopRun = true;  // this pass is the last
         if (crt::keyPressed()) calculation::readRunKey(false);
         t += settings.timeStep;
-        const Extended next = settings.twoParameters ? settings.mapFunction2(settings.x, alpha, beta)
-                                                        : settings.mapFunction(settings.x, alpha);
+        const Extended next = settings.mapFunction(settings.x, alpha, beta);
+        if (settings.mapBeyondLimit(next)) settings.stopRun = true;  // a divergence ends the run
         const double x = settings.x = static_cast<double>(next);
         if (calculation::hasRunAway(x)) settings.stopRun = true;  // as a divergence
         const bool isNumber = !std::isnan(x);

@@ -2,9 +2,10 @@
 // write, and how to start it. Any key returns to the main menu.
 #include <string_view>
 
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 #include "state/Settings.h"
 #include "platform/Crt.h"
+#include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"
 #include "shell/Shell.h"
@@ -78,6 +79,7 @@ void showAboutScreen() {
     graph::setColor(graph::LightGreen);
     graph::outTextXY(150, 400, english ? "Press any key to return to the main menu ..."
                                        : "Aperte qualquer tecla para continuar ...");
+    const pointer::Screen screen(pointer::anyKeyLayout());
     crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 
     graph::setBkColor(background);

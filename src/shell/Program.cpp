@@ -2,10 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
 #include "platform/FilesFolder.h"
@@ -13,7 +16,9 @@
 #include "platform/Files.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
+#include "platform/Pointer.h"
 #include "platform/Window.h"
+#include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 #include "shell/CommandLine.h"
@@ -23,20 +28,59 @@ namespace {
 
 constexpr std::string_view kVersion = programVersion;
 
-bool menuKeyAccepted(char key) {
-    if (key == 13 || key == 27) return true;
-    return settings.english ? (key == 'a' || key == 's' || key == 'q') : (key == 's' || key == 'c' || key == 'v');
+// The main menu's entries in each language: the hot letter (white) with its key, the
+// rest of the label (light magenta), where they stand and what the entry does.
+enum class MenuAction { about, start, quit };
+struct MenuEntry {
+    int y;
+    std::string_view hot, rest;
+    int restX;
+    char key;
+    MenuAction action;
+};
+constexpr int menuHotX = 50;
+constexpr MenuEntry englishMenu[] = {{100, "A", "bout the program", 60, 'a', MenuAction::about},
+                                     {120, "S", "tart", 58, 's', MenuAction::start},
+                                     {140, "Q", "uit to DOS", 60, 'q', MenuAction::quit}};
+constexpr MenuEntry portugueseMenu[] = {{100, "S", "obre o programa", 60, 's', MenuAction::about},
+                                        {120, "C", "omeça"_cp, 59, 'c', MenuAction::start},
+                                        {140, "V", "olta para o DOS", 60, 'v', MenuAction::quit}};
+static_assert(std::size(englishMenu) == std::size(portugueseMenu));
+
+const MenuEntry (&menuEntries())[std::size(englishMenu)] { return settings.english ? englishMenu : portugueseMenu; }
+
+// What a key does on the main menu: Enter starts, Esc quits; nothing for other keys.
+std::optional<MenuAction> menuAction(char key) {
+    if (key == 13) return MenuAction::start;
+    if (key == 27) return MenuAction::quit;
+    for (const MenuEntry& e : menuEntries())
+        if (e.key == key) return e.action;
+    return std::nullopt;
+}
+
+pointer::Layout menuLayout() {
+    pointer::Layout layout;
+    for (const MenuEntry& e : menuEntries()) {
+        pointer::Area area = pointer::graphicsTextArea(menuHotX, e.y, 1);
+        area.right = pointer::graphicsTextArea(e.restX, e.y, static_cast<int>(e.rest.size())).right;
+        layout.targets.push_back({area, pointer::KeyStroke::plain(static_cast<std::uint8_t>(e.key))});
+    }
+    return layout;
 }
 
 void runMainMenu() {
     settings.mainMenuKey = 'j';
-    while (settings.mainMenuKey != 'q' && settings.mainMenuKey != 27 && settings.mainMenuKey != 'v') {
+    for (;;) {
         drawMainMenu();
-        do settings.mainMenuKey = static_cast<char>(crt::readKey());
-        while (!menuKeyAccepted(settings.mainMenuKey));
-        const char key = settings.mainMenuKey;
-        if (key == 13 || key == (settings.english ? 's' : 'c')) runCommandLoop();
-        else if (key == (settings.english ? 'a' : 's')) showAboutScreen();
+        const pointer::Screen screen(menuLayout());
+        std::optional<MenuAction> action;
+        do {
+            settings.mainMenuKey = static_cast<char>(crt::readKey());
+            action = menuAction(settings.mainMenuKey);
+        } while (!action);
+        if (*action == MenuAction::quit) return;
+        if (*action == MenuAction::start) runCommandLoop();
+        else showAboutScreen();
     }
 }
 
@@ -161,19 +205,9 @@ void drawMainMenu() {
     for (int i = 0; i < 4; ++i) graph::outTextXY(10, settings.maxY - 50 + 10 * i, credits[i]);
 
     graph::outTextXY(50, 50, en ? "Choose one:"_cp : "Escolha:"_cp);
-    struct Entry {
-        int y;
-        std::string_view hot, rest;
-        int restX;
-    };
-    const Entry english[3] = {{100, "A", "bout the program", 60}, {120, "S", "tart", 58}, {140, "Q", "uit to DOS", 60}};
-    const Entry portuguese[3] = {{100, "S", "obre o programa", 60},
-                                 {120, "C", "omeça"_cp, 59},
-                                 {140, "V", "olta para o DOS", 60}};
-    const Entry* entries = en ? english : portuguese;
-    for (int i = 0; i < 3; ++i) graph::outTextXY(50, entries[i].y, entries[i].hot);
+    for (const MenuEntry& e : menuEntries()) graph::outTextXY(menuHotX, e.y, e.hot);
     graph::setColor(13);
-    for (int i = 0; i < 3; ++i) graph::outTextXY(entries[i].restX, entries[i].y, entries[i].rest);
+    for (const MenuEntry& e : menuEntries()) graph::outTextXY(e.restX, e.y, e.rest);
 }
 
 int runProgram(int argc, char** argv) {

@@ -1,6 +1,5 @@
 #pragma once
-// The program shell: entry, start-up, main menu, About screen, farewell, and the
-// text-mode box.
+// The program shell: entry, start-up, main menu, About screen and farewell.
 #include <cstdint>
 #include <string_view>
 
@@ -17,8 +16,3 @@ int runProgram(int argc, char** argv);
 void startGraphics();
 void drawMainMenu();
 void showAboutScreen();
-
-void explodeBox(int row, int column, int height, int width, std::uint8_t attribute);
-void drawBox(int row, int column, int height, int width, std::uint8_t attribute, std::uint8_t fill);
-void fillBox(int row, int column, int height, int width, std::uint8_t attribute, std::uint8_t character);
-void writeCells(int row, int column, std::uint8_t attribute, std::string_view text);

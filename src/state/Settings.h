@@ -15,9 +15,11 @@ constexpr char timeEvolution = 't';
 constexpr char firstReturn = 'f';
 }  // namespace PlotMode
 
-// Map and derivative functions: arguments and results in extended precision.
-using MapFunction = Extended (*)(Extended x, Extended alpha);
-using MapFunction2 = Extended (*)(Extended x, Extended alpha, Extended beta);
+// A map or its derivative, f(x, alpha, beta): arguments and results in extended
+// precision (maps of one parameter ignore beta).
+using MapFunction = Extended (*)(Extended x, Extended alpha, Extended beta);
+// A map's divergence verdict on one of its values.
+using DivergenceTest = bool (*)(Extended value);
 
 struct Settings {
     // Language and screen geometry.
@@ -34,8 +36,7 @@ struct Settings {
     bool twoParameters = false;
     MapFunction mapFunction = nullptr;
     MapFunction mapDerivative = nullptr;
-    MapFunction2 mapFunction2 = nullptr;
-    MapFunction2 mapDerivative2 = nullptr;
+    DivergenceTest mapBeyondLimit = nullptr;
 
     // Values edited on the calculation screen.
     double x0 = 0;
@@ -80,11 +81,3 @@ struct Settings {
 };
 
 extern Settings settings;
-
-// Start-up defaults: Logistic, bifurcation, and every default value of the panel and
-// the defaults screen. Leaves beta, the bound functions, the horizontal window and the
-// working values alone.
-void applyStartupDefaults();
-// The per-map defaults of the current mapKind: alpha, the parameter range and step,
-// the map's vertical range (copied into the plot window), and beta for Z-th only.
-void applyMapDefaults();

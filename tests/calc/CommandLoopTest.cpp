@@ -236,15 +236,16 @@ TEST(CommandLoop, EnterBindsTheMapAndRunsTheCalculation) {
     EXPECT_EQ(settings.calcKey, 'j');
     EXPECT_EQ(settings.mapFunction, findMap('l')->map);
     EXPECT_EQ(settings.mapDerivative, findMap('l')->derivative);
+    EXPECT_EQ(settings.mapBeyondLimit, findMap('l')->beyondLimit);
     EXPECT_TRUE(showsText(300, 10, "x(t+1) = α x(t) ( 1 - x(t) )"_cp, 15));
     EXPECT_TRUE(showsText(159, 469, englishStatus, 15));
 
-    // The Z-th map binds the two-parameter pair and leaves the other one alone.
+    // A map chosen before Enter is the one bound.
     calctest::run("sm6t<Enter>g");
     EXPECT_EQ(finishedRuns(), 1);
-    EXPECT_EQ(settings.mapFunction2, findMap('z')->map2);
-    EXPECT_EQ(settings.mapDerivative2, findMap('z')->derivative2);
-    EXPECT_EQ(settings.mapFunction, nullptr);
+    EXPECT_EQ(settings.mapFunction, findMap('z')->map);
+    EXPECT_EQ(settings.mapDerivative, findMap('z')->derivative);
+    EXPECT_EQ(settings.mapBeyondLimit, findMap('z')->beyondLimit);
 
     // The plot area is cleared first: a long entry that ran into it is gone.
     calctest::run("sx0." + std::string(71, '0') + "<Enter>");

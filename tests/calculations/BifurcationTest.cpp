@@ -43,10 +43,9 @@ std::vector<Column> sweepByTheRules(long long quitAtPoll = 0, long long maxColum
         for (long long n = 1; !last; ++n) {
             if (++polls == quitAtPoll) stop = true;
             if (n >= total) last = true;
-            settings.stopColumn = false;
-            x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, p, settings.beta)
-                                                           : settings.mapFunction(x, p));
-            if (settings.stopColumn || !std::isfinite(x)) last = true;
+            const long double v = settings.mapFunction(x, p, settings.beta);
+            x = static_cast<double>(v);
+            if (settings.mapBeyondLimit(v) || !std::isfinite(x)) last = true;
             if (n == transient) xT = x;
             if (n > transient) {
                 if (std::fabs(static_cast<long double>(x) - xT) < settings.tolerance) last = true;

@@ -54,7 +54,7 @@ TEST(FirstReturnCurve, OtherKeysDuringTheCurveWaitForTheWebsFirstPoll) {
         EXPECT_EQ(settings.sound, c.sound);
         EXPECT_EQ(settings.calcKey, c.calcKey);
         EXPECT_EQ(headless::tones().size() > 1, c.sound);  // the web's tones besides the final beep
-        if (c.infinite) EXPECT_EQ(settings.x, static_cast<double>(settings.mapFunction(settings.x0, settings.alpha)));
+        if (c.infinite) EXPECT_EQ(settings.x, static_cast<double>(settings.mapFunction(settings.x0, settings.alpha, settings.beta)));
         EXPECT_EQ(crt::readKey(), 13);  // the key that ended the wait is still there
     }
 }
@@ -64,7 +64,7 @@ TEST(FirstReturnCurve, OtherKeysDuringTheCurveWaitForTheWebsFirstPoll) {
 namespace {
 
 long long applications = 0;
-long double countedLogistic(long double x, long double a) {
+long double countedLogistic(long double x, long double a, long double) {
     ++applications;
     return (a * x) * (1.0L - x);
 }

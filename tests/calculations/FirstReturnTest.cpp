@@ -39,10 +39,9 @@ std::vector<WebStep> webByTheRules(long quitAtStep = 0) {
         if (t + 1 == quitAtStep) stop = true;
         ++t;
         for (int i = 0; i < settings.iterate; ++i) {
-            settings.stopRun = false;
-            x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, settings.alpha, settings.beta)
-                                                           : settings.mapFunction(x, settings.alpha));
-            if (settings.stopRun) stop = true;
+            const long double v = settings.mapFunction(x, settings.alpha, settings.beta);
+            x = static_cast<double>(v);
+            if (settings.mapBeyondLimit(v)) stop = true;
             if (!std::isfinite(x)) {
                 stop = true;
                 break;
@@ -186,7 +185,7 @@ TEST_F(PlotFirstReturn, CurveOfTheNthIterateIsEverySampleJoinedByTheRules) {
         for (double x = static_cast<double>(settings.worldXMin - h);;) {
             x = static_cast<double>(x + h);
             long double y = x;
-            for (int i = 0; i < c.iterate; ++i) y = settings.mapFunction(y, settings.alpha);
+            for (int i = 0; i < c.iterate; ++i) y = settings.mapFunction(y, settings.alpha, settings.beta);
             if (yMin <= y && y <= yMax)
                 plotPoint(x, static_cast<double>(y), 15);
             else

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "calculations/CalcTestSupport.h"
 #include "platform/Crt.h"
 #include "platform/Headless.h"
@@ -108,11 +109,9 @@ void expectSameInLanes(char map, char mode, const std::string& script, Adjust ad
     }
 }
 
-const char maps[] = {'l', 'c', 't', 'm', 's', 'z', 'u'};
-
 TEST(LaneKernels, EveryMapAndModeGivesTheSerialFileAndPicture) {
-    for (char map : maps)
-        for (char mode : {'b', 'y', 't', 'f'}) expectSameInLanes(map, mode, "k", [] {});
+    for (const MapEntry& map : mapCatalogue)
+        for (char mode : {'b', 'y', 't', 'f'}) expectSameInLanes(map.kind, mode, "k", [] {});
 }
 
 TEST(LaneKernels, SweepsOfUnusualSettingsGiveTheSerialFileAndPicture) {
@@ -131,6 +130,7 @@ TEST(LaneKernels, SweepsOfUnusualSettingsGiveTheSerialFileAndPicture) {
         {'t', 0.3, 30, 10, 0.0L, 1.1L, 0.01L},
         {'s', 0.2, 40, 15, -1.0L, 1.0L, 0.01L},
         {'u', 0.4, 100, 50, 0.001L, 0.5L, 0.002L},
+        {'u', 0.4, 3000, 50, 0.05L, 0.15L, 0.01L},  // the orbit sits on the limit, +-1 exactly
         {'z', 0.1, 40, 15, 0.5L, 2.0L, 0.01L},
         {'l', 0.95, 100, 50, 3.0L, 3.05L, 0.0L},    // endless: stopped by the key bound
     };

@@ -44,15 +44,13 @@ std::vector<Exponent> sweepByTheRules(long long quitAtPoll = 0) {
         for (long long n = 1; !last; ++n) {
             if (++polls == quitAtPoll) stop = true;
             if (n >= total) last = true;
-            settings.stopColumn = false;
-            x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, a, settings.beta)
-                                                           : settings.mapFunction(x, a));
+            const long double v = settings.mapFunction(x, a, settings.beta);
+            x = static_cast<double>(v);
             settings.x = x;
-            if (settings.stopColumn || !std::isfinite(x)) last = true;
+            if (settings.mapBeyondLimit(v) || !std::isfinite(x)) last = true;
             if (n == transient) xT = x;
             if (n > transient && a != 0) {
-                const long double d = settings.twoParameters ? settings.mapDerivative2(x, a, settings.beta)
-                                                             : settings.mapDerivative(x, a);
+                const long double d = settings.mapDerivative(x, a, settings.beta);
                 const long double next = sum + std::log(d);
                 if (!std::isnan(next)) sum = static_cast<double>(next), ++terms;
                 if (std::fabs(static_cast<long double>(x) - xT) < settings.tolerance) last = true;

@@ -37,10 +37,9 @@ std::vector<Step> stepsByTheRules(long long quitAtPoll = 0) {
         if (t == settings.finalTime - 1) stop = true;
         if (++polls == quitAtPoll) stop = true;
         ++t;
-        settings.stopRun = false;
-        x = static_cast<double>(settings.twoParameters ? settings.mapFunction2(x, settings.alpha, settings.beta)
-                                                       : settings.mapFunction(x, settings.alpha));
-        if (settings.stopRun || !std::isfinite(x)) stop = true;
+        const long double v = settings.mapFunction(x, settings.alpha, settings.beta);
+        x = static_cast<double>(v);
+        if (settings.mapBeyondLimit(v) || !std::isfinite(x)) stop = true;
         steps.push_back({t, x});
     }
     return steps;

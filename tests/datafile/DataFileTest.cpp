@@ -92,9 +92,9 @@ TEST_F(DataFile, DataLines) {
     // The example run: Logistic, alpha 3.8, x(0) 0.95.
     MapFunction logistic = findMap('l')->map;
     settings.x = settings.x0;
-    settings.x = static_cast<double>(logistic(settings.x, settings.alpha));
+    settings.x = static_cast<double>(logistic(settings.x, settings.alpha, settings.beta));
     const double x1 = settings.x;
-    settings.x = static_cast<double>(logistic(settings.x, settings.alpha));
+    settings.x = static_cast<double>(logistic(settings.x, settings.alpha, settings.beta));
     const double x2 = settings.x;
 
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -19,13 +19,11 @@ const MapEntry& row(char kind) {
 
 // f(x, alpha, beta) of any row, as the calculations call it (x stored as a double).
 long double apply(char kind, double x, double alpha, double beta = 0) {
-    const MapEntry& entry = row(kind);
-    return entry.twoParameters ? entry.map2(x, alpha, beta) : entry.map(x, alpha);
+    return row(kind).map(x, alpha, beta);
 }
 
 long double derivativeOf(char kind, double x, double alpha, double beta = 0) {
-    const MapEntry& entry = row(kind);
-    return entry.twoParameters ? entry.derivative2(x, alpha, beta) : entry.derivative(x, alpha);
+    return row(kind).derivative(x, alpha, beta);
 }
 
 bool nearlyEqual(long double a, long double b, long double relative = 1e-17L) {
@@ -59,9 +57,9 @@ TEST_F(MapCatalogue, RowsInMenuOrderWithTheirTextsInBothLanguages) {
         EXPECT_EQ(entry.kind, e.kind);
         EXPECT_EQ(findMap(e.kind), &entry);
         EXPECT_EQ(entry.twoParameters, e.twoParameters);
-        // Exactly one pair of functions is present, the one the flag selects.
-        EXPECT_EQ(entry.map != nullptr && entry.derivative != nullptr, !e.twoParameters);
-        EXPECT_EQ(entry.map2 != nullptr && entry.derivative2 != nullptr, e.twoParameters);
+        // Beta changes the map and its derivative exactly when the row has two parameters.
+        EXPECT_EQ(entry.map(0.3, 0.9, 2.0) != entry.map(0.3, 0.9, 3.0), e.twoParameters);
+        EXPECT_EQ(entry.derivative(0.3, 0.9, 2.0) != entry.derivative(0.3, 0.9, 3.0), e.twoParameters);
 
         settings.twoParameters = !e.twoParameters;
         settings.english = true;
@@ -80,6 +78,37 @@ TEST_F(MapCatalogue, RowsInMenuOrderWithTheirTextsInBothLanguages) {
     }
 }
 
+// Every map of the list is in every list derived from it: the catalogue (one row per
+// letter), the kernels' dispatch by row, the defaults and the first-return range.
+TEST_F(MapCatalogue, EveryMapIsInEveryDerivedList) {
+    ASSERT_EQ(static_cast<int>(mapCatalogue.size()), maps::mapCount);
+    for (const MapEntry& entry : mapCatalogue) {
+        SCOPED_TRACE(entry.kind);
+        EXPECT_EQ(findMap(entry.kind), &entry);
+        char dispatched = 0;
+        bool sameValues = false;
+        maps::withMapOfRow(rowOf(entry), [&]<class Map>() {
+            dispatched = Map::facts.kind;
+            sameValues = Map::map(0.3L, 0.9L, 2.5L) == entry.map(0.3L, 0.9L, 2.5L) &&
+                         Map::derivative(0.3L, 0.9L, 2.5L) == entry.derivative(0.3L, 0.9L, 2.5L);
+        });
+        EXPECT_EQ(dispatched, entry.kind);
+        EXPECT_TRUE(sameValues);
+
+        settings = Settings{};
+        settings.mapKind = entry.kind;
+        settings.alpha = settings.beta = settings.worldXMin = settings.worldXMax = -99;
+        applyMapDefaults();
+        applyFirstReturnRange();
+        EXPECT_EQ(settings.alpha, entry.alpha);
+        EXPECT_EQ(settings.beta, entry.twoParameters ? entry.beta : -99);
+        EXPECT_EQ(static_cast<long double>(settings.worldYMin), static_cast<long double>(SixByteReal(entry.yMin)));
+        EXPECT_EQ(static_cast<long double>(settings.worldYMax), static_cast<long double>(SixByteReal(entry.yMax)));
+        EXPECT_EQ(settings.worldXMin, entry.xMin);
+        EXPECT_EQ(settings.worldXMax, entry.xMax);
+    }
+}
+
 TEST_F(MapCatalogue, UnknownKindChangesNothing) {
     EXPECT_EQ(findMap('x'), nullptr);
     settings.mapKind = 'x';
@@ -91,27 +120,19 @@ TEST_F(MapCatalogue, UnknownKindChangesNothing) {
     EXPECT_EQ(settings.mapFunction, reinterpret_cast<MapFunction>(1));
 }
 
-TEST_F(MapCatalogue, BindingFillsOnlyThePairOfTheRow) {
-    settings.mapKind = 'l';
-    bindCurrentMap();
-    EXPECT_EQ(settings.mapFunction, row('l').map);
-    EXPECT_EQ(settings.mapDerivative, row('l').derivative);
-    EXPECT_EQ(settings.mapFunction2, nullptr);
-
-    settings.mapKind = 'z';
-    bindCurrentMap();
-    EXPECT_EQ(settings.mapFunction2, row('z').map2);
-    EXPECT_EQ(settings.mapDerivative2, row('z').derivative2);
-    EXPECT_EQ(settings.mapFunction, row('l').map);  // the other pair keeps what it held
-
-    settings.mapKind = 'u';
-    bindCurrentMap();
-    EXPECT_EQ(settings.mapFunction, row('u').map);
-    EXPECT_EQ(settings.mapFunction2, row('z').map2);
+TEST_F(MapCatalogue, BindingTakesTheFunctionsOfTheRow) {
+    for (char kind : {'l', 'z', 'u'}) {
+        SCOPED_TRACE(kind);
+        settings.mapKind = kind;
+        bindCurrentMap();
+        EXPECT_EQ(settings.mapFunction, row(kind).map);
+        EXPECT_EQ(settings.mapDerivative, row(kind).derivative);
+        EXPECT_EQ(settings.mapBeyondLimit, row(kind).beyondLimit);
+    }
 }
 
-// Values and the divergence flag: a flag raises stopColumn in the sweeps (b, y) and
-// stopRun in the runs (t, f), and the value is returned unchanged either way.
+// Values and the divergence verdict on them. The map itself touches no flag in any mode:
+// the calculation decides what a divergence stops.
 TEST_F(MapCatalogue, ValuesAndDivergenceFlags) {
     struct Case {
         char kind;
@@ -160,20 +181,23 @@ TEST_F(MapCatalogue, ValuesAndDivergenceFlags) {
                 EXPECT_EQ(v, c.value);
             else
                 EXPECT_NEAR(static_cast<double>(v), static_cast<double>(c.value), static_cast<double>(c.tolerance));
-            const bool sweep = mode == 'b' || mode == 'y';
-            EXPECT_EQ(settings.stopColumn, c.flag && sweep);
-            EXPECT_EQ(settings.stopRun, c.flag && !sweep);
+            EXPECT_EQ(row(c.kind).beyondLimit(v), c.flag);
+            EXPECT_FALSE(settings.stopColumn);
+            EXPECT_FALSE(settings.stopRun);
         }
     }
 }
 
-TEST_F(MapCatalogue, FlagsAreOnlyEverSet) {
-    settings.plotMode = 'b';
-    settings.stopColumn = true;
-    settings.stopRun = true;
-    apply('l', 0.5, 3.0);  // no divergence
-    EXPECT_TRUE(settings.stopColumn);
-    EXPECT_TRUE(settings.stopRun);
+TEST_F(MapCatalogue, MapsLeaveTheFlagsAsTheyFindThem) {
+    for (bool flags : {false, true}) {
+        settings.plotMode = 'b';
+        settings.stopColumn = flags;
+        settings.stopRun = flags;
+        apply('l', 0.5, 3.0);  // no divergence
+        apply('l', 0.5, 4.1);  // a divergence
+        EXPECT_EQ(settings.stopColumn, flags);
+        EXPECT_EQ(settings.stopRun, flags);
+    }
 }
 
 // Each row evaluates in extended precision in the written order; the results must be
@@ -290,13 +314,8 @@ TEST_F(MapCatalogue, UserMapAtAlphaZeroIsAStep) {
 }
 
 TEST_F(MapCatalogue, NaNStateCountsAsDivergence) {
-    settings.plotMode = 'b';
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (char kind : {'l', 'c', 't', 's', 'u'}) {
-        settings.stopColumn = false;
-        apply(kind, nan, 1.0);
-        EXPECT_TRUE(settings.stopColumn) << kind;
-    }
+    for (char kind : {'l', 'c', 't', 's', 'u'}) EXPECT_TRUE(row(kind).beyondLimit(apply(kind, nan, 1.0))) << kind;
 }
 
 TEST(SignedPower, Cases) {

@@ -27,8 +27,35 @@ TEST(KeyScript, MalformedScriptsAreRefused) {
     const std::string tooLong = "<shot:" + std::string(headless::maxItemLength, 'a') + ".png>q";
     for (const std::string bad : {"<Enter", "<Bogus>", "<after:x>q", "<after:5>", "<shot:>", "<after:-1>q",
                                   "<after:+1>q", "<after:>q", "<after:9223372036854775808>q",
-                                  "<after:99999999999999999999999>q", tooLong.c_str()})
+                                  "<after:99999999999999999999999>q", tooLong.c_str(), "<click:640,0>",
+                                  "<click:0,480>", "<click:-1,5>", "<click:+1,2>", "<click:1>", "<click:1,2,3>",
+                                  "<click:1,,2>", "<drag:1,2,3>", "<wheel:x>", "<wheel:1001>", "<wheel:>",
+                                  "<tap:1,2>"})
         EXPECT_FALSE(headless::parseScript(bad).error.empty()) << bad;
+}
+
+TEST(KeyScript, PointerItemsCarryTheirPositions) {
+    struct Case {
+        std::string text;
+        headless::ScriptItem::Kind kind;
+        std::vector<int> numbers;
+        std::int64_t after;
+    };
+    const Case cases[] = {
+        {"<click:0,0>", headless::ScriptItem::Click, {0, 0}, -1},
+        {"<CLICK:639,479>", headless::ScriptItem::Click, {639, 479}, -1},
+        {"<drag:10,20,300,400>", headless::ScriptItem::Drag, {10, 20, 300, 400}, -1},
+        {"<wheel:-3>", headless::ScriptItem::Wheel, {-3}, -1},
+        {"<after:12><click:5,6>", headless::ScriptItem::Click, {5, 6}, 12},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = headless::parseScript(c.text);
+        ASSERT_TRUE(parsed.error.empty()) << c.text << ": " << parsed.error;
+        ASSERT_EQ(parsed.items.size(), 1u) << c.text;
+        EXPECT_EQ(parsed.items[0].kind, c.kind) << c.text;
+        for (std::size_t i = 0; i < c.numbers.size(); ++i) EXPECT_EQ(parsed.items[0].numbers[i], c.numbers[i]) << c.text;
+        EXPECT_EQ(parsed.items[0].afterPolls, c.after) << c.text;
+    }
 }
 
 TEST(KeyScript, AfterTakesAnyCountThatFitsIn63Bits) {

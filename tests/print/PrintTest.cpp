@@ -13,6 +13,7 @@
 
 #include "calc/Panels.h"
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "output/Print.h"
 #include "platform/Backend.h"
 #include "platform/Crt.h"

@@ -4,7 +4,10 @@
 # - its control fields: the name, the version that --version prints, this machine's
 #   architecture, and dependencies on the C and C++ runtimes, SDL 2 and libpng;
 # - its files, all under /usr: the binary, the desktop entry, the icon as PNG at every
-#   size (each really that size) and SVG, the man page, README and NOTICE;
+#   size (each really that size) and SVG, the man page, README, NOTICE, the copyright
+#   file and the changelog, the man page and changelog compressed;
+# - Debian's lintian finds no error and no warning in it (skipped, saying so, without
+#   lintian);
 # - the desktop entry is valid and names the binary and the icon in the package;
 # - unpacked, the binary runs headless, and started as the desktop entry says it writes
 #   its files in ~/ORVANE;
@@ -119,8 +122,9 @@ done
 
 # Files.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
-expected="/usr/bin/orvane /usr/share/applications/orvane.desktop /usr/share/man/man6/orvane.6
-          /usr/share/doc/orvane/README.md /usr/share/doc/orvane/NOTICE
+expected="/usr/bin/orvane /usr/share/applications/orvane.desktop /usr/share/man/man6/orvane.6.gz
+          /usr/share/doc/orvane/README.md /usr/share/doc/orvane/NOTICE /usr/share/doc/orvane/copyright
+          /usr/share/doc/orvane/changelog.gz
           /usr/share/icons/hicolor/scalable/apps/orvane.svg"
 sizes="16 22 24 32 48 64 128 256"
 for size in $sizes; do expected="$expected /usr/share/icons/hicolor/${size}x$size/apps/orvane.png"; done
@@ -141,8 +145,21 @@ for size in $sizes; do
 done
 head -c 300 "$root/usr/share/icons/hicolor/scalable/apps/orvane.svg" | grep -q '<svg ' || fail "the SVG icon is no SVG"
 if command -v groff >/dev/null 2>&1; then
-    warnings=$(groff -man -Tutf8 -ww -z "$root/usr/share/man/man6/orvane.6" 2>&1)
+    warnings=$(gzip -dc "$root/usr/share/man/man6/orvane.6.gz" | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "the man page has warnings: $warnings"
+fi
+
+# The changelog names this version; the copyright file is in Debian's machine-readable form.
+gzip -dc "$root/usr/share/doc/orvane/changelog.gz" | head -n 1 | grep -qx "orvane ($version) unstable; urgency=medium" ||
+    fail "the changelog does not start with version $version"
+head -n 1 "$root/usr/share/doc/orvane/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "the copyright file is not in the machine-readable format"
+if command -v lintian >/dev/null 2>&1; then
+    # Errors and warnings only (info and pedantic notes are Debian's suggestions).
+    lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
+        fail "lintian: $(grep -v 'root privileges' "$work/lintian.log")"
+else
+    echo "package: lintian check skipped (lintian is not installed)"
 fi
 
 # The desktop entry.

@@ -24,9 +24,16 @@ run() {
 
 status=0
 report=""
-names=(x Logistic Cubic Tent "2x mod 1" Sin Z-th User)
+# The maps as the program's chooser lists them (names[N] is map N's).
+names=(x)
+while IFS=$'\t' read -r number name; do names[number]=$name; done \
+    < <(python3 "$(dirname "$0")/../../tools/map_names.py" "$bin")
+if [ "${#names[@]}" -lt 2 ]; then
+    echo "FAIL: no map list from $bin"
+    exit 1
+fi
 cases=()
-for map in 1 2 3 4 5 6 7; do
+for ((map = 1; map < ${#names[@]}; map++)); do
     for picture in b y t f; do cases+=("$map $picture -"); done
 done
 # Other parameters: chaotic and edge values typed on the calculation screen.

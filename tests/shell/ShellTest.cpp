@@ -5,6 +5,7 @@
 #include "platform/Crt.h"
 #include "platform/Graph.h"
 #include "platform/Headless.h"
+#include "platform/TextBox.h"
 #include "shell/Shell.h"
 #include "support/Harness.h"
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "state/Settings.h"
+#include "maps/MapCatalogue.h"
 #include "platform/Backend.h"
 #include "platform/Graph.h"
 #include "shell/Shell.h"

@@ -25,6 +25,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from map_names import map_names  # noqa: E402
 
 SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("main menu", "", "", []),
@@ -41,8 +43,9 @@ SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", []),
     ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
-MAPS = {1: "Logistic", 2: "Cubic", 3: "Tent", 4: "2x mod 1", 5: "Sin", 6: "Z-th", 7: "User"}
-EXACT_MAPS = {1, 2, 3, 4}
+# The maps built on + - * / alone, whose files must match the desktop's exactly (the
+# list of maps itself is read from the program's chooser).
+EXACT_MAPS = {"Logistic", "Cubic", "Tent", "2x mod 1"}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
 # The page's key translation against the PC's key bytes (the window's table): a key
 # event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
@@ -126,7 +129,7 @@ def data_files(session, binary, work, checks):
     soft = os.path.join(os.path.dirname(binary), "orvane_soft")
     soft = soft if os.path.exists(soft) else None
     differing = {}
-    for number, map_name in MAPS.items():
+    for number, map_name in map_names(binary).items():
         for key, picture in PICTURES.items():
             script = "sm%ds%s<Enter>" % (number, key)
             expected, software = [], None
@@ -141,7 +144,7 @@ def data_files(session, binary, work, checks):
             actual = session.stored_file("chaos1.dsf")
             same = actual == expected
             what = "data file: %s %s" % (map_name, picture)
-            if number in EXACT_MAPS:
+            if map_name in EXACT_MAPS:
                 checks.check(same, what)
             elif not same:
                 lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]

@@ -25,6 +25,7 @@
 
 #include "platform/Crt.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "runtime/ProgramExit.h"
 
 namespace headless {
@@ -222,8 +223,21 @@ private:
     void deliverHead() {
         const ScriptItem item = *head_;
         head_.reset();
-        if (item.kind == ScriptItem::ExtendedKey) platform::pushExtendedKey(item.code);
-        else platform::pushKey(item.code);
+        const int* n = item.numbers;
+        switch (item.kind) {
+            case ScriptItem::ExtendedKey: platform::pushExtendedKey(item.code); break;
+            case ScriptItem::Click:
+                pointer::press(n[0], n[1], state_.nowMs);
+                pointer::release(n[0], n[1], state_.nowMs);
+                break;
+            case ScriptItem::Drag:
+                pointer::press(n[0], n[1], state_.nowMs);
+                pointer::move(n[2], n[3]);
+                pointer::release(n[2], n[3], state_.nowMs);
+                break;
+            case ScriptItem::Wheel: pointer::wheel(n[0]); break;
+            default: platform::pushKey(item.code); break;
+        }
         pollsSinceKey_ = 0;
         lastKeyMs_ = state_.nowMs;
         fetchHead();
@@ -258,6 +272,50 @@ private:
 };
 
 }  // namespace
+
+// <click:X,Y>, <drag:X1,Y1,X2,Y2> or <wheel:N>; nothing, with the reason in error_,
+// for anything else.
+std::optional<ScriptItem> ScriptReader::pointerItem(const std::string& body, const std::string& kind,
+                                                     const std::string& arguments) {
+    struct Form {
+        const char* name;
+        ScriptItem::Kind kind;
+        int count;
+        const char* shape;
+    };
+    static constexpr Form forms[] = {{"click", ScriptItem::Click, 2, "<click:X,Y>"},
+                                     {"drag", ScriptItem::Drag, 4, "<drag:X1,Y1,X2,Y2>"},
+                                     {"wheel", ScriptItem::Wheel, 1, "<wheel:N>"}};
+    for (const Form& form : forms) {
+        if (kind != form.name) continue;
+        ScriptItem item{form.kind, 0, -1, {}};
+        const char* at = arguments.data();
+        const char* last = at + arguments.size();
+        for (int i = 0; i < form.count; ++i) {
+            if (i > 0) {
+                if (at == last || *at != ',') break;
+                ++at;
+            }
+            if (at != last && *at == '+') break;
+            const auto [end, fault] = std::from_chars(at, last, item.numbers[i]);
+            const bool screenPosition = form.kind != ScriptItem::Wheel;
+            if (fault != std::errc{} || end == at ||
+                (screenPosition && (item.numbers[i] < 0 || item.numbers[i] > (i % 2 ? 479 : 639))) ||
+                (!screenPosition && (item.numbers[i] < -1000 || item.numbers[i] > 1000))) {
+                at = nullptr;
+                break;
+            }
+            at = end;
+            if (i == form.count - 1 && at == last) return item;
+        }
+        error_ = "bad <" + body + ">: write " + form.shape +
+                 (form.kind == ScriptItem::Wheel ? " with N from -1000 to 1000"
+                                                 : " with X from 0 to 639 and Y from 0 to 479");
+        return std::nullopt;
+    }
+    error_ = "unknown key name <" + body + ">";
+    return std::nullopt;
+}
 
 int ScriptReader::get() {
     int c;
@@ -322,6 +380,12 @@ std::optional<ScriptItem> ScriptReader::next() {
                 return std::nullopt;
             }
             return ScriptItem{name[0] == 's' ? ScriptItem::Shot : ScriptItem::Text, 0, -1, std::move(path)};
+        }
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
+            std::optional<ScriptItem> item = pointerItem(body, name.substr(0, colon), name.substr(colon + 1));
+            if (!item) return std::nullopt;
+            item->afterPolls = std::exchange(pendingAfter_, -1);
+            return item;
         }
         const auto& names = keyNames();
         auto it = names.find(name);

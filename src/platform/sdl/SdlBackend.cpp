@@ -3,7 +3,9 @@
 // Does: a resizable window titled "ORVANE", with the program's icon, that shows the
 // video memory at 640x480, scaled by whole factors to fit (black borders around it),
 // with Alt+Enter toggling desktop full screen; keys turned into DOS key bytes in one
-// place (translateKey);
+// place (translateKey); the mouse (and touch, as SDL gives it as the mouse) and the
+// wheel reported to the pointer layer in 640x480 screen coordinates, the pointer shown
+// over the window, also in full screen;
 // the speaker as a square wave through SDL audio; PrtSc saving the screen as
 // orvane-screen-NNN.png in the current directory, never overwriting a file and never
 // seen by the program; closing the window ends the program at once with exit code 0
@@ -15,7 +17,7 @@
 // presented whenever the program waits and at most every 16 ms while it computes.
 //
 // Does not: draw anything itself (renderScreen turns the video memory into pixels),
-// keep a key queue (platform::pushKey does), use the mouse, or fail for want of
+// keep a key queue (platform::pushKey does), or fail for want of
 // sound: with no audio device the program runs silent, saying so in one line of its
 // own, while the sound libraries' own complaints are kept off the terminal. Without a display (DISPLAY or
 // WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason, and so it does
@@ -37,8 +39,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/Crt.h"
 #include "platform/Icon.h"
 #include "platform/KeyCodes.h"
+#include "platform/Pointer.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
@@ -231,7 +235,6 @@ void presentVideo(SdlState& state, const VideoMemory& video) {
 void toggleFullScreen(SdlState& state) {
     state.fullScreen = !state.fullScreen;
     SDL_SetWindowFullscreen(state.window, state.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(state.fullScreen ? SDL_DISABLE : SDL_ENABLE);
     if (state.textureValid) showTexture(state);
 }
 
@@ -398,6 +401,35 @@ bool translateKey(SdlState& state, const SDL_Event& event) {
     return false;  // a character: its text event follows
 }
 
+// The renderer gives mouse positions in 640x480 screen coordinates; the borders around
+// the screen lie outside it and count as its nearest edge. True when a key was queued.
+bool reportPointer(const SDL_Event& event) {
+    const std::size_t before = crt::keysWaiting();
+    const auto clampX = [](int x) { return std::clamp(x, 0, VideoMemory::width - 1); };
+    const auto clampY = [](int y) { return std::clamp(y, 0, VideoMemory::height - 1); };
+    const std::int64_t ms = static_cast<std::int64_t>(nowUs() / 1000);
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                pointer::press(clampX(event.button.x), clampY(event.button.y), ms);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT)
+                pointer::release(clampX(event.button.x), clampY(event.button.y), ms);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.state & SDL_BUTTON_LMASK) pointer::move(clampX(event.motion.x), clampY(event.motion.y));
+            break;
+        case SDL_MOUSEWHEEL: {
+            const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y;
+            pointer::wheel(std::clamp(notches, -100, 100));
+            break;
+        }
+        default: break;
+    }
+    return crt::keysWaiting() > before;
+}
+
 // Handles one event: window events, the window's own keys, and keys for the program.
 // Returns true when a key was queued. Closing the window ends the program.
 bool handleEvent(SdlState& state, const SDL_Event& event) {
@@ -425,6 +457,10 @@ bool handleEvent(SdlState& state, const SDL_Event& event) {
         }
         case SDL_TEXTINPUT:
         case SDL_KEYUP: return translateKey(state, event);
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL: return reportPointer(event);
         default: return false;
     }
 }
@@ -523,7 +559,9 @@ public:
         while (nowUs() < until) {
             int timeoutMs = static_cast<int>(std::min<std::uint64_t>((until - nowUs() + 999) / 1000, 100));
             if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
-            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat)) break;
+            if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat) ||
+                event.type == SDL_MOUSEBUTTONDOWN)
+                break;
             if (event.type == SDL_WINDOWEVENT && state.textureValid) showTexture(state);
         }
         state.toneHz.store(0);
@@ -546,6 +584,7 @@ public:
                 if (state.textureValid) showTexture(state);
                 continue;
             }
+            if (event.type == SDL_MOUSEBUTTONDOWN && nowUs() >= graceEndUs) return;
             if (event.type != SDL_KEYDOWN || event.key.repeat) continue;
             const SDL_Keysym& keysym = event.key.keysym;
             if (keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {

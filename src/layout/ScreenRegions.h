@@ -7,7 +7,6 @@ void setFullViewport();
 void setPlotViewport();
 // Draws the outline of the current viewport in a colour, leaving the colour as it was.
 void frameViewport(int colour);
-void hideTextCursor();
 // Clears the message strip along the bottom and writes a message at x in a colour; the
 // whole screen is the viewport afterwards.
 void showMessage(std::string_view text, int x, int colour);

@@ -2,8 +2,9 @@
 // animation that grows a box from its centre.
 #include <cmath>
 
+#include "platform/TextBox.h"
+
 #include "platform/Crt.h"
-#include "shell/Shell.h"
 
 namespace {
 constexpr std::uint8_t kTopLeft = 0xDA, kHorizontal = 0xC4, kTopRight = 0xBF, kVertical = 0xB3,
@@ -54,3 +55,5 @@ void explodeBox(int row, int column, int height, int width, std::uint8_t attribu
     }
     drawBox(row, column, height, width, attribute, ' ');
 }
+
+void hideTextCursor() { crt::hideCursor(); }

@@ -1,6 +1,6 @@
 // The regions of the calculation screen that every screen drawing on it shares: the
 // whole screen, the plot area inside its frame, and the message strip along the bottom.
-#include "state/ScreenRegions.h"
+#include "layout/ScreenRegions.h"
 
 #include "platform/Crt.h"
 #include "platform/Graph.h"
@@ -27,8 +27,6 @@ void frameViewport(int colour) {
     graph::rectangle(0, 0, view.x2 - view.x1, view.y2 - view.y1);
     graph::setColor(previous);
 }
-
-void hideTextCursor() { crt::hideCursor(); }
 
 void showMessage(std::string_view message, int x, int colour) {
     setFullViewport();

@@ -1,6 +1,7 @@
 # The program's icon for the desktop: tools/icon draws it (the same drawing as the
 # window's icon, src/platform/Icon.cpp) into a hicolor icon theme tree in the build
-# directory, PNG at the usual sizes and an SVG, installed under share/icons/hicolor.
+# directory, PNG at the usual sizes and an SVG, installed under share/icons/hicolor; and
+# the Windows edition's icon file (generated/icons/orvane.ico).
 # Needs the orvane_core and orvane targets.
 
 set(ORVANE_ICON_SIZES 16 22 24 32 48 64 128 256)
@@ -14,8 +15,8 @@ endforeach()
 add_executable(orvane_icon ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp)
 target_link_libraries(orvane_icon PRIVATE orvane_core)
 add_custom_command(
-  OUTPUT ${ORVANE_ICON_FILES}
-  COMMAND orvane_icon ${ORVANE_ICON_DIR} ${ORVANE_ICON_SIZES}
+  OUTPUT ${ORVANE_ICON_FILES} ${CMAKE_BINARY_DIR}/generated/icons/orvane.ico
+  COMMAND orvane_icon --ico ${CMAKE_BINARY_DIR}/generated/icons/orvane.ico ${ORVANE_ICON_DIR} ${ORVANE_ICON_SIZES}
   DEPENDS orvane_icon
   COMMENT "Drawing the icons"
   VERBATIM)

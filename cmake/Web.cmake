@@ -32,12 +32,12 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB_RECURSE ORVANE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
-list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/sdl/")
+list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/(sdl|win32)/")
 # The page is the printer (src/platform/web/WebPrinter.cpp).
 list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
 add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
                ${ORVANE_FONT_DIR}/FontTriplex.cpp)
-target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src ${ORVANE_GENERATED_DIR})
 # ProgramExit unwinds to the entry point: exceptions on. Blocking waits give control to
 # the browser (ASYNCIFY); the program's folder lives in IndexedDB (IDBFS).
 target_compile_options(orvane PRIVATE -Wall -Wextra -fexceptions)

@@ -15,6 +15,7 @@ test_packages=(libgtest-dev libbenchmark-dev python3
                clang libclang-rt-14-dev                                      # fuzzing
                emscripten chromium python3-websocket                         # the browser edition
                g++-aarch64-linux-gnu qemu-user                               # Extended on ARM64
+               g++-mingw-w64-x86-64-posix wine64 nsis unzip                  # the Windows edition
 )
 web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)
 packages=("${run_packages[@]}")

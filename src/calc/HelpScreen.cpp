@@ -6,6 +6,7 @@
 #include "calc/Panels.h"
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
@@ -50,6 +51,8 @@ constexpr HelpRow rows[] = {
      "  Seleciona uma específica regiao para dar zoom"_cp, false},
 };
 
+constexpr Text pressAnyKey{"Press any key to go back ...", "Aperte qualquer tecla para retornar ..."};
+
 }  // namespace
 
 void showHelpScreen() {
@@ -78,7 +81,7 @@ void showHelpScreen() {
     }
 
     graph::setColor(graph::LightGreen);
-    graph::outTextXY(190, 450, english ? "Press any key to go back ..." : "Aperte qualquer tecla para retornar ...");
+    graph::outTextXY(190, 450, shown(pressAnyKey));
     const pointer::Screen screen(pointer::anyKeyLayout());
     crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 

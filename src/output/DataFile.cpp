@@ -9,6 +9,7 @@
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"
 #include "runtime/ProgramExit.h"
+#include "runtime/Version.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void openDataFile() {
 }
 
 void writeDataHeader() {
-    writeLine("# Orvane V0.54 QMT");
+    writeLine("# Orvane V" ORVANE_VERSION " QMT");
     for (const HeaderTexts& texts : headers) {
         if (texts.mode != settings.plotMode) continue;
         const bool english = settings.english;

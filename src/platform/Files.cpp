@@ -1,17 +1,56 @@
-// Files in the current directory with POSIX calls; every failure of a create, write
-// or close ends the program through the I/O error report.
+// Files in the current directory with POSIX calls (on Windows, the C runtime's
+// equivalents, every file in binary mode); every failure of a create, write or close
+// ends the program through the I/O error report.
 #include "platform/Files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
 #include "runtime/ProgramExit.h"
+
+#ifdef _WIN32
+// Windows has no close-on-exec flag (the program starts no other programs there), no
+// permission bits to carry over and no file-size signal; files are opened in binary
+// mode so that every byte is written as it stands.
+#define O_CLOEXEC O_BINARY
+namespace {
+int mkostemp(char* pattern, int) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = pattern;
+        if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
+        const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0 || errno != EEXIST) {
+            std::copy(name.begin(), name.end(), pattern);
+            return fd;
+        }
+    }
+    return -1;
+}
+int fchmod(int, int) { return 0; }
+int fsync(int fd) { return ::_commit(fd); }
+int ftruncate(int fd, long long size) { return ::_chsize_s(fd, size); }
+// Replaces the target when it exists, as rename does on POSIX systems.
+int renameOver(const char* from, const char* to) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+}  // namespace
+#else
+namespace {
+int renameOver(const char* from, const char* to) { return ::rename(from, to); }
+}  // namespace
+#endif
 
 namespace files {
 
@@ -44,7 +83,11 @@ bool ordinaryFileExists(std::string_view name) {
     return stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void reportFileSizeLimitAsError() { std::signal(SIGXFSZ, SIG_IGN); }
+void reportFileSizeLimitAsError() {
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 OutputFile::~OutputFile() { closeQuietly(); }
 
@@ -79,6 +122,7 @@ void OutputFile::createReplacement(std::string_view name) {
     temporaryName_ = pattern;
     // mkostemp makes the file private; the new file gets the old one's permissions, or
     // those of any new file.
+#ifndef _WIN32
     struct stat old {};
     mode_t mode;
     if (::stat(name_.c_str(), &old) == 0) {
@@ -89,6 +133,7 @@ void OutputFile::createReplacement(std::string_view name) {
         mode = 0666 & ~mask;
     }
     ::fchmod(fd_, mode);
+#endif
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -161,7 +206,7 @@ void OutputFile::close() {
     if (!temporaryName_.empty()) {
         const std::string temporary = std::move(temporaryName_);
         temporaryName_.clear();
-        if (::rename(temporary.c_str(), name_.c_str()) != 0) {
+        if (renameOver(temporary.c_str(), name_.c_str()) != 0) {
             const int e = errno;
             ::unlink(temporary.c_str());
             fatalSystemError(e, "replacing " + name_);

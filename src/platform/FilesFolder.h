@@ -7,7 +7,8 @@
 namespace files {
 
 // The folder for a start from the desktop menu: ORVANE in the user's home folder
-// ($HOME, else the home folder of the user's account); empty when there is none.
+// ($HOME, else the home folder of the user's account), on Windows ORVANE in the user's
+// Documents folder (from the Start menu); empty when there is none.
 std::string desktopFolder();
 
 // Creates the folder when it is missing (its parent must exist) and makes it the

@@ -19,8 +19,7 @@ int ioErrorFromErrno(int e) {
         case EISDIR:
         case EEXIST: return 5;
         case ENOSPC:
-        case EFBIG:
-        case EDQUOT: return 101;
+        case EFBIG: return 101;
         default: return 101;
     }
 }

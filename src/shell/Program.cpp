@@ -8,6 +8,7 @@
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
@@ -21,6 +22,7 @@
 #include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "runtime/Version.h"
 #include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
@@ -39,6 +41,18 @@ struct MenuEntry {
     MenuAction action;
 };
 constexpr int menuHotX = 50;
+// The main menu's credits along the bottom, its prompt, and the farewell.
+constexpr Text credits[] = {
+    {"ORVANE: bifurcations, Lyapunov exponents and chaos in 1D maps"_cp,
+     "ORVANE: bifurcaçoes, expoentes de Lyapunov e caos em mapas 1D"_cp},
+    {"A teaching tool for discrete dynamical systems x(t+1) = f(x(t))"_cp,
+     "Uma ferramenta didática para sistemas dinâmicos x(t+1) = f(x(t))"_cp},
+    {"Free software: copy it and share it with your students"_cp, "Programa livre: copie e compartilhe com seus alunos"_cp},
+    {"F1 on the calculation screen opens the on-line manual"_cp, "F1 na tela de cálculos abre o manual"_cp},
+};
+constexpr Text chooseOne{"Choose one:"_cp, "Escolha:"_cp};
+constexpr Text thanks{"Thanks for using Orvane!"_cp, "Obrigado por usar Orvane!"_cp};
+
 constexpr MenuEntry englishMenu[] = {{100, "A", "bout the program", 60, 'a', MenuAction::about},
                                      {120, "S", "tart", 58, 's', MenuAction::start},
                                      {140, "Q", "uit to DOS", 60, 'q', MenuAction::quit}};
@@ -69,7 +83,7 @@ pointer::Layout menuLayout() {
 }
 
 void runMainMenu() {
-    settings.mainMenuKey = 'j';
+    settings.mainMenuKey = 'j';  // no key yet: 'j' is no entry of the menu
     for (;;) {
         drawMainMenu();
         const pointer::Screen screen(menuLayout());
@@ -95,7 +109,7 @@ void farewell() {
     crt::write(kVersion);
     crt::write(" (free tool)");
     crt::gotoXY(31, 19);
-    crt::write(settings.english ? "Thanks for using Orvane!"_cp : "Obrigado por usar Orvane!"_cp);
+    crt::write(shown(thanks));
     crt::writeLn();
     crt::writeLn();
 }
@@ -191,20 +205,10 @@ void drawMainMenu() {
     graph::outTextXY(360, 0, kVersion);
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-    const bool en = settings.english;
-    const std::string_view credits[4] = {
-        en ? "ORVANE: bifurcations, Lyapunov exponents and chaos in 1D maps"_cp
-           : "ORVANE: bifurcaçoes, expoentes de Lyapunov e caos em mapas 1D"_cp,
-        en ? "A teaching tool for discrete dynamical systems x(t+1) = f(x(t))"_cp
-           : "Uma ferramenta didática para sistemas dinâmicos x(t+1) = f(x(t))"_cp,
-        en ? "Free software: copy it and share it with your students"_cp
-           : "Programa livre: copie e compartilhe com seus alunos"_cp,
-        en ? "F1 on the calculation screen opens the on-line manual"_cp
-           : "F1 na tela de cálculos abre o manual"_cp,
-    };
-    for (int i = 0; i < 4; ++i) graph::outTextXY(10, settings.maxY - 50 + 10 * i, credits[i]);
+    for (int i = 0; i < static_cast<int>(std::size(credits)); ++i)
+        graph::outTextXY(10, settings.maxY - 50 + 10 * i, shown(credits[i]));
 
-    graph::outTextXY(50, 50, en ? "Choose one:"_cp : "Escolha:"_cp);
+    graph::outTextXY(50, 50, shown(chooseOne));
     for (const MenuEntry& e : menuEntries()) graph::outTextXY(menuHotX, e.y, e.hot);
     graph::setColor(13);
     for (const MenuEntry& e : menuEntries()) graph::outTextXY(e.restX, e.y, e.rest);

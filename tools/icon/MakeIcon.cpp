@@ -1,7 +1,9 @@
 // Writes the program's icon as a hicolor icon theme tree:
 //   DIR/NxN/apps/orvane.png for each size given, and DIR/scalable/apps/orvane.svg,
-// the SVG being the 64-pixel drawing as squares, so that it scales without blurring.
-// Usage: orvane_icon DIR SIZE...
+// the SVG being the 64-pixel drawing as squares, so that it scales without blurring;
+// with --ico FILE first, also a Windows icon file holding the 16, 32, 48 and 64-pixel
+// drawings as 32-bit bitmaps (what every Windows and the installer builder read).
+// Usage: orvane_icon [--ico FILE] DIR SIZE...
 #include <png.h>
 
 #include <cstdio>
@@ -76,11 +78,76 @@ bool writeSvg(const std::filesystem::path& path) {
     return static_cast<bool>(out);
 }
 
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// An .ico file: a directory of images, each a BITMAPINFOHEADER (twice the height, for
+// the colour rows and the transparency mask), BGRA rows bottom-up, then the 1-bit mask.
+bool writeIco(const std::filesystem::path& path) {
+    constexpr int sizes[] = {16, 32, 48, 64};
+    std::vector<std::string> images;
+    for (int size : sizes) {
+        const std::vector<std::uint8_t> pixels = icon::drawIcon(size);
+        std::string image;
+        putLittleEndian(image, 40, 4);
+        putLittleEndian(image, static_cast<std::uint32_t>(size), 4);
+        putLittleEndian(image, static_cast<std::uint32_t>(2 * size), 4);
+        putLittleEndian(image, 1, 2);   // planes
+        putLittleEndian(image, 32, 2);  // bits per pixel
+        for (int i = 0; i < 6; ++i) putLittleEndian(image, 0, 4);
+        for (int y = size - 1; y >= 0; --y)
+            for (int x = 0; x < size; ++x) {
+                const std::uint8_t index = pixels[static_cast<std::size_t>(y) * size + x];
+                const std::uint32_t c = index == icon::transparent ? 0 : 0xFF000000u | egaPalette[index];
+                putLittleEndian(image, c, 4);  // B, G, R, A
+            }
+        const int maskRowBytes = (size + 31) / 32 * 4;
+        for (int y = size - 1; y >= 0; --y) {
+            std::string row(static_cast<std::size_t>(maskRowBytes), '\0');
+            for (int x = 0; x < size; ++x)
+                if (pixels[static_cast<std::size_t>(y) * size + x] == icon::transparent)
+                    row[static_cast<std::size_t>(x / 8)] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+            image += row;
+        }
+        images.push_back(std::move(image));
+    }
+    std::string out;
+    putLittleEndian(out, 0, 2);
+    putLittleEndian(out, 1, 2);  // an icon
+    putLittleEndian(out, static_cast<std::uint32_t>(images.size()), 2);
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out += static_cast<char>(sizes[i]);
+        out += static_cast<char>(sizes[i]);
+        out += '\0';  // no palette
+        out += '\0';
+        putLittleEndian(out, 1, 2);
+        putLittleEndian(out, 32, 2);
+        putLittleEndian(out, static_cast<std::uint32_t>(images[i].size()), 4);
+        putLittleEndian(out, offset, 4);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const std::string& image : images) out += image;
+    std::ofstream file(path, std::ios::binary);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--ico") {
+        if (!writeIco(argv[2])) {
+            std::fprintf(stderr, "orvane_icon: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DIR SIZE...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--ico FILE] DIR SIZE...\n", argv[0]);
         return 64;
     }
     const std::filesystem::path root = argv[1];

@@ -98,7 +98,7 @@ public:
     ~HeadlessBackend() override {
         closeTone();
         if (!options_.toneLogPath.empty()) {
-            FILE* f = std::fopen(options_.toneLogPath.c_str(), "w");
+            FILE* f = std::fopen(options_.toneLogPath.c_str(), "wb");
             bool written = f != nullptr;
             if (f) {
                 for (const Tone& t : state_.tones)

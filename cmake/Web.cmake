@@ -50,5 +50,5 @@ target_link_options(orvane PRIVATE
 set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 add_custom_target(orvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANE_WEB_PAGE_DIR}/index.html ${ORVANE_WEB_PAGE_DIR}/orvane-page.js
-          ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
+          ${ORVANE_WEB_PAGE_DIR}/orvane-touch.js ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
   VERBATIM)

@@ -16,8 +16,8 @@ namespace {
 
 struct HelpRow {
     int y;
-    std::string_view englishKey, portugueseKey;  // empty: no key label (headings too)
-    std::string_view englishText, portugueseText;
+    Text key;  // empty: no key label (headings too)
+    Text text;
     bool heading;
 };
 
@@ -69,15 +69,14 @@ void showHelpScreen() {
     graph::outTextXY(260, 10, "ORVANE HELP");
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-    const bool english = settings.english;
     for (const HelpRow& row : rows) {
-        const std::string_view label = english ? row.englishKey : row.portugueseKey;
+        const std::string_view label = shown(row.key);
         if (!label.empty()) {
             graph::setColor(graph::Yellow);
             graph::outTextXY(10, row.y, label);
         }
         graph::setColor(row.heading ? graph::LightCyan : graph::White);
-        graph::outTextXY(20, row.y, english ? row.englishText : row.portugueseText);
+        graph::outTextXY(20, row.y, shown(row.text));
     }
 
     graph::setColor(graph::LightGreen);

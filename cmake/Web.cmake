@@ -46,6 +46,13 @@ target_link_options(orvane PRIVATE
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sPRINTF_LONG_DOUBLE=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 
+# Function names kept in the WebAssembly, for the browser's profiler
+# (tools/web-measure.py profile); the code is the same.
+option(ORVANE_WEB_PROFILING "Keep function names in orvane.wasm for profiling" OFF)
+if(ORVANE_WEB_PROFILING)
+  target_link_options(orvane PRIVATE --profiling-funcs)
+endif()
+
 # The page around the program, copied beside orvane.js and orvane.wasm on every build.
 set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 add_custom_target(orvane_page ALL

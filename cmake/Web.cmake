@@ -47,6 +47,13 @@ target_link_options(orvane PRIVATE
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sPRINTF_LONG_DOUBLE=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 
+# Function names kept in the WebAssembly, for the browser's profiler
+# (tools/web-measure.py profile); the code is the same.
+option(ORVANE_WEB_PROFILING "Keep function names in orvane.wasm for profiling" OFF)
+if(ORVANE_WEB_PROFILING)
+  target_link_options(orvane PRIVATE --profiling-funcs)
+endif()
+
 # The icons of the page (favicon, app icons, a maskable one), drawn by tools/icon built
 # for this machine.
 set(ORVANE_ICON_TOOL ${CMAKE_BINARY_DIR}/host/orvane_icon)

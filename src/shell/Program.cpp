@@ -1,5 +1,8 @@
 // Entry, start-up, main menu and farewell.
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -18,6 +21,8 @@
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
+#include "platform/Signals.h"
 #include "platform/Window.h"
 #include "platform/TextBox.h"
 #include "runtime/Cp437.h"
@@ -214,16 +219,48 @@ void drawMainMenu() {
     for (const MenuEntry& e : menuEntries()) graph::outTextXY(e.restX, e.y, e.rest);
 }
 
+namespace {
+
+// Closes an open data file at the end of a run that was ended from outside (the window
+// closed, a spent key script, a signal, an error elsewhere): its last lines are written
+// and a failure is reported like any other, on standard error. The exit code: the
+// ending's own when it was a signal or an error report, else the failure's number.
+int closeDataFileAtEnd(const ProgramExit& ending) {
+    try {
+        closeDataFile();
+    } catch (const ProgramExit& failure) {
+        closeDataFileQuietly();
+        if (ending.signalNumber == 0 && !ending.leaveGraphics) return failure.code;
+    }
+    return ending.code;
+}
+
+// The exit code of a run whose end was held on the screen: a signal that came
+// meanwhile ends it with its own code.
+int codeAfterHold(int code) {
+    try {
+        platform::endIfSignalled();
+    } catch (const ProgramExit& signalled) {
+        return signalled.code;
+    }
+    return code;
+}
+
+}  // namespace
+
 int runProgram(int argc, char** argv) {
     settings = Settings{};
     try {
         programBody(argc, argv);
+        closeDataFile();
+        platform::endIfSignalled();
         return 0;
     } catch (const ProgramExit& exit) {
-        closeDataFileQuietly();
+        const int code = closeDataFileAtEnd(exit);
         crt::noSound();
-        if (exit.leaveGraphics) showErrorReport(exit.report);
-        return exit.code;
+        if (!exit.leaveGraphics) return code;
+        showErrorReport(exit.report);
+        return exit.signalNumber ? code : codeAfterHold(code);
     }
 }
 
@@ -238,7 +275,25 @@ void enterDesktopFolder() {
                  folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
 }
 
+// Standard input, output and error that were closed by whoever started the program
+// are opened on /dev/null: otherwise the first file the program opens would take
+// descriptor 2 and receive its messages.
+void openStandardStreams() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+#endif
+}
+
 int orvaneMain(int argc, char** argv) {
+    openStandardStreams();
+    platform::installSignalHandlers();
     files::reportFileSizeLimitAsError();
     CommandLine line = readCommandLine(argc, argv);
     if (line.help || line.version) {
@@ -251,6 +306,10 @@ int orvaneMain(int argc, char** argv) {
     argc = static_cast<int>(line.programArguments.size()) - 1;
     argv = line.programArguments.data();
 
+    if (std::string error; !printer::readTimeLimits(error)) {
+        std::fprintf(stderr, "orvane: %s\n", error.c_str());
+        return headless::exitUsage;
+    }
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
@@ -266,7 +325,12 @@ int orvaneMain(int argc, char** argv) {
             }
             options.pollBound = std::max(1LL, std::atoll(patience.c_str()));
         }
-        platform::start(headless::makeBackend(options));
+        try {
+            platform::start(headless::makeBackend(options));  // reads the script's first key
+        } catch (const ProgramExit& exit) {
+            platform::stop();
+            return exit.code;
+        }
     } else if (video.empty() || video == "sdl") {
         std::string error;
         std::unique_ptr<Backend> screen = window::makeBackend(error);

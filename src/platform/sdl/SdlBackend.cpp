@@ -9,7 +9,8 @@
 // the speaker as a square wave through SDL audio; PrtSc saving the screen as
 // orvane-screen-NNN.png in the current directory, never overwriting a file and never
 // seen by the program; closing the window ends the program at once with exit code 0
-// (a ProgramExit unwinds to the entry point). The title says for two seconds under
+// (a ProgramExit unwinds to the entry point); every wait ends within 100 ms when a
+// signal asks the program to end. The title says for two seconds under
 // which name PrtSc saved the screen (or that it could not), and says while Caps Lock
 // is on that commands act in lower case only. An error report on the text screen is
 // held until a new key press or the window's close. The device is looked at about once a
@@ -20,11 +21,11 @@
 // keep a key queue (platform::pushKey does), or fail for want of
 // sound: with no audio device the program runs silent, saying so in one line of its
 // own, while the sound libraries' own complaints are kept off the terminal. Without a display (DISPLAY or
-// WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason; SDL's console,
-// offscreen and dummy drivers are used only when SDL_VIDEODRIVER names them.
+// WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason, and so it does
+// when the SDL 2 library cannot be loaded (it is opened only here, when a window is
+// wanted: see SdlLibrary.h); SDL's console, offscreen and dummy drivers are used only
+// when SDL_VIDEODRIVER names them.
 #include "platform/sdl/SdlBackend.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,8 @@
 #include "platform/Icon.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/Signals.h"
+#include "platform/sdl/SdlLibrary.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 
@@ -488,7 +491,7 @@ bool waitEvents(SdlState& state, std::uint64_t untilUs, bool stopAtKey) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs)) pushed |= handleEvent(state, event);
         pushed |= pumpEvents(state);  // the text event that belongs to a key-down; the title
-        if (pushed && stopAtKey) break;
+        if ((pushed && stopAtKey) || platform::stopSignal()) break;
     }
     state.lastDeviceUs = state.lastPollUs = nowUs();
     return pushed;
@@ -555,7 +558,7 @@ public:
         presentVideo(state, video);
         std::uint64_t until = nowUs() + finishDelayMs * 1000;
         SDL_Event event;
-        while (nowUs() < until) {
+        while (nowUs() < until && !platform::stopSignal()) {
             int timeoutMs = static_cast<int>(std::min<std::uint64_t>((until - nowUs() + 999) / 1000, 100));
             if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
             if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat) ||
@@ -573,7 +576,7 @@ public:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
         const std::uint64_t graceEndUs = nowUs() + reportGraceUs;
-        for (;;) {
+        while (!platform::stopSignal()) {
             SDL_Event event;
             const bool got = SDL_WaitEventTimeout(&event, 100) != 0;
             updateTitle(state);
@@ -603,12 +606,12 @@ public:
 // The video drivers SDL may try. Without a display SDL would settle on its offscreen
 // driver and show nothing, and trying Wayland without a Wayland display prints noise:
 // unless SDL_VIDEODRIVER names drivers, only X11 and Wayland are tried, each when its
-// display is set. False, with the reason, when there is nothing to try.
-bool chooseVideoDrivers(std::string& reason) {
-    if (SDL_getenv("SDL_VIDEODRIVER")) return true;
-    const char* x11 = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    std::string drivers;
+// display is set. Gives the list for SDL's hint (empty when SDL_VIDEODRIVER chooses)
+// and the reason to give should SDL fail to start; false when there is nothing to try.
+bool chooseVideoDrivers(std::string& drivers, std::string& reason) {
+    if (std::getenv("SDL_VIDEODRIVER")) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (x11 && *x11) drivers += "x11,";
     if (wayland && *wayland) drivers += "wayland,";
     if (drivers.empty()) {
@@ -616,7 +619,6 @@ bool chooseVideoDrivers(std::string& reason) {
         return false;
     }
     drivers.pop_back();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     reason = "the display cannot be reached (";
     if (x11 && *x11) reason += std::string("DISPLAY=") + x11 + (wayland && *wayland ? ", " : "");
     if (wayland && *wayland) reason += std::string("WAYLAND_DISPLAY=") + wayland;
@@ -647,11 +649,18 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
         "; start it on a desktop (or over ssh -X), or run it headless"
         " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
-    std::string reason;
-    if (!chooseVideoDrivers(reason)) {
+    std::string drivers, reason;
+    if (!chooseVideoDrivers(drivers, reason)) {
         error = "orvane: no window can be opened: " + reason + advice;
         return nullptr;
     }
+    if (std::string loadError; !loadLibrary(libraryName, loadError)) {
+        error = "orvane: no window can be opened: the SDL 2 library cannot be loaded (" + loadError +
+                "); install it (Debian and Ubuntu: sudo apt install libsdl2-2.0-0), or run it headless"
+                " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
+        return nullptr;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     auto backend = std::make_unique<SdlBackend>();
     SdlState& state = backend->state;
 
@@ -661,6 +670,9 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "ORVANE");
+    // SIGINT and SIGTERM are the program's own (platform/Signals.h), like SIGHUP and
+    // SIGQUIT: each ends it with its own exit code.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = "orvane: no window can be opened: " + (reason.empty() ? std::string(SDL_GetError()) : reason) + advice;
         return nullptr;

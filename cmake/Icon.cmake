@@ -16,6 +16,7 @@ add_executable(orvane_icon ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp)
 target_link_libraries(orvane_icon PRIVATE orvane_core)
 add_custom_command(
   OUTPUT ${ORVANE_ICON_FILES} ${CMAKE_BINARY_DIR}/generated/icons/orvane.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated/icons
   COMMAND orvane_icon --ico ${CMAKE_BINARY_DIR}/generated/icons/orvane.ico ${ORVANE_ICON_DIR} ${ORVANE_ICON_SIZES}
   DEPENDS orvane_icon
   COMMENT "Drawing the icons"

@@ -17,8 +17,8 @@ find_program(ORVANE_GZIP gzip REQUIRED)
 set(ORVANE_DEBIAN_COMPRESSED ${ORVANE_DEBIAN_DIR}/changelog.gz ${ORVANE_DEBIAN_DIR}/orvane.6.gz)
 add_custom_command(
   OUTPUT ${ORVANE_DEBIAN_COMPRESSED}
-  COMMAND sh -c "${ORVANE_GZIP} -9n -c changelog >changelog.gz && ${ORVANE_GZIP} -9n -c '${CMAKE_SOURCE_DIR}/data/orvane.6' >orvane.6.gz"
-  DEPENDS ${ORVANE_DEBIAN_DIR}/changelog ${CMAKE_SOURCE_DIR}/data/orvane.6
+  COMMAND sh -c "${ORVANE_GZIP} -9n -c changelog >changelog.gz && ${ORVANE_GZIP} -9n -c '${ORVANE_GENERATED_DIR}/orvane.6' >orvane.6.gz"
+  DEPENDS ${ORVANE_DEBIAN_DIR}/changelog ${ORVANE_GENERATED_DIR}/orvane.6
   WORKING_DIRECTORY ${ORVANE_DEBIAN_DIR}
   COMMENT "Compressing the man page and the changelog"
   VERBATIM)

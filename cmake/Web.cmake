@@ -37,7 +37,7 @@ list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/(sdl|win32)/")
 list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
 add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
                ${ORVANE_FONT_DIR}/FontTriplex.cpp)
-target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src ${ORVANE_GENERATED_DIR})
 # ProgramExit unwinds to the entry point: exceptions on. Blocking waits give control to
 # the browser (ASYNCIFY); the program's folder lives in IndexedDB (IDBFS).
 target_compile_options(orvane PRIVATE -Wall -Wextra -fexceptions)
@@ -50,5 +50,5 @@ target_link_options(orvane PRIVATE
 set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
 add_custom_target(orvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANE_WEB_PAGE_DIR}/index.html ${ORVANE_WEB_PAGE_DIR}/orvane-page.js
-          ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
+          ${ORVANE_WEB_PAGE_DIR}/orvane-touch.js ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
   VERBATIM)

@@ -6,4 +6,9 @@ if(NOT ORVANE_SANITIZE)
            COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/browser_test.py --binary $<TARGET_FILE:orvane>
                    --source ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR}/web)
   set_tests_properties(web.browser PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+  # The page by touch on a phone and a tablet, and its sharpness at display scalings.
+  add_test(NAME web.touch
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/touch_test.py --binary $<TARGET_FILE:orvane>
+                   --source ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR}/web)
+  set_tests_properties(web.touch PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
 endif()

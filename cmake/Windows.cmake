@@ -25,7 +25,7 @@ list(FILTER ORVANE_SOURCES EXCLUDE REGEX "/src/platform/(sdl|web)/")
 list(REMOVE_ITEM ORVANE_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
 add_library(orvane_core STATIC ${ORVANE_SOURCES} ${ORVANE_HOST_FONTS}/Font8x8.cpp ${ORVANE_HOST_FONTS}/Font8x16.cpp
                                ${ORVANE_HOST_FONTS}/FontTriplex.cpp)
-target_include_directories(orvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(orvane_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${ORVANE_GENERATED_DIR})
 # The program's own PNG writer (src/platform/VideoMemory.cpp); Windows has no libpng.
 target_compile_definitions(orvane_core PUBLIC ORVANE_WITHOUT_LIBPNG WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_libraries(orvane_core PUBLIC gdi32 user32 winmm shell32 ole32 uuid)

@@ -1,7 +1,9 @@
 // The headless key-script parser on any bytes. Checked: reading the script from a file
 // gives the same items and the same verdict as reading it from memory, a malformed
 // script always says why, and a well-formed one rebuilt from its items reads the same.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,7 +19,8 @@ namespace {
 }
 
 bool sameItems(const headless::ScriptItem& a, const headless::ScriptItem& b) {
-    return a.kind == b.kind && a.code == b.code && a.afterPolls == b.afterPolls && a.path == b.path;
+    return a.kind == b.kind && a.code == b.code && a.afterPolls == b.afterPolls && a.path == b.path &&
+           std::equal(std::begin(a.numbers), std::end(a.numbers), std::begin(b.numbers));
 }
 
 }  // namespace
@@ -46,12 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!parsed.error.empty()) return 0;
 
     // Rebuilt from its items: plain keys as <lt> or themselves, extended keys need names,
-    // so only scripts of plain keys and snapshots are rebuilt.
+    // so only scripts of plain keys, pointer items and snapshots are rebuilt.
     std::string rebuilt;
     for (const headless::ScriptItem& item : parsed.items) {
         if (item.kind == headless::ScriptItem::ExtendedKey) return 0;
         if (item.afterPolls >= 0) rebuilt += "<after:" + std::to_string(item.afterPolls) + ">";
+        const int* n = item.numbers;
         if (item.kind == headless::ScriptItem::Shot) rebuilt += "<shot:" + item.path + ">";
+        else if (item.kind == headless::ScriptItem::Click)
+            rebuilt += "<click:" + std::to_string(n[0]) + "," + std::to_string(n[1]) + ">";
+        else if (item.kind == headless::ScriptItem::Drag)
+            rebuilt += "<drag:" + std::to_string(n[0]) + "," + std::to_string(n[1]) + "," + std::to_string(n[2]) +
+                       "," + std::to_string(n[3]) + ">";
+        else if (item.kind == headless::ScriptItem::Wheel) rebuilt += "<wheel:" + std::to_string(n[0]) + ">";
         else if (item.kind == headless::ScriptItem::Text) rebuilt += "<text:" + item.path + ">";
         else if (item.code == '<') rebuilt += "<lt>";
         else if (item.code == '\r') rebuilt += "<enter>";

@@ -65,7 +65,7 @@ void run() {
         case PlotMode::lyapunov: plotLyapunov(); break;
         default: break;
     }
-    settings.calcKey = 'j';
+    settings.calcKey = 'j';  // no key yet: 'j' is no command of any run or screen
 }
 
 // A run in progress takes a tap anywhere off the panel's commands as its pause key.
@@ -181,7 +181,7 @@ void runCommandLoop() {
     drawCalculationScreen();
     graph::setColor(graph::White);
     bool quit = false;
-    int key = 'j';
+    int key = 'j';  // no key yet: 'j' is no command, so the first pass refreshes nothing
     pointer::Screen screen(panel::calculationLayout());
 
     while (!quit) {
@@ -198,6 +198,10 @@ void runCommandLoop() {
             key = panel::commandOfKey(crt::readKey());
             if (key == 0) {
                 const std::uint8_t scanCode = crt::readKey();
+                // Any other extended key is read as the character of its scan code, and
+                // the switch below takes it as that command letter: F1 (59) is ';', the
+                // manual; Ctrl+Right (116) is 't' and Alt+F10 (113) is 'q', as they
+                // always were. Keep it so: the manual is reached only this way.
                 if (scanCode == key::Down || scanCode == key::Up) key = cycleMode(scanCode);
                 else key = scanCode;
             }
@@ -207,7 +211,7 @@ void runCommandLoop() {
             case key::Enter: runByPointer(); break;
             case key::Esc:
             case 'q': quit = true; break;
-            case ';': openManual(); break;
+            case ';': openManual(); break;  // F1: its scan code 59 read as a letter
             case 'b':
             case 'y':
             case 't':

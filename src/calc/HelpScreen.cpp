@@ -6,6 +6,7 @@
 #include "calc/Panels.h"
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
@@ -15,8 +16,8 @@ namespace {
 
 struct HelpRow {
     int y;
-    std::string_view englishKey, portugueseKey;  // empty: no key label (headings too)
-    std::string_view englishText, portugueseText;
+    Text key;  // empty: no key label (headings too)
+    Text text;
     bool heading;
 };
 
@@ -50,6 +51,8 @@ constexpr HelpRow rows[] = {
      "  Seleciona uma específica regiao para dar zoom"_cp, false},
 };
 
+constexpr Text pressAnyKey{"Press any key to go back ...", "Aperte qualquer tecla para retornar ..."};
+
 }  // namespace
 
 void showHelpScreen() {
@@ -66,19 +69,18 @@ void showHelpScreen() {
     graph::outTextXY(260, 10, "ORVANE HELP");
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-    const bool english = settings.english;
     for (const HelpRow& row : rows) {
-        const std::string_view label = english ? row.englishKey : row.portugueseKey;
+        const std::string_view label = shown(row.key);
         if (!label.empty()) {
             graph::setColor(graph::Yellow);
             graph::outTextXY(10, row.y, label);
         }
         graph::setColor(row.heading ? graph::LightCyan : graph::White);
-        graph::outTextXY(20, row.y, english ? row.englishText : row.portugueseText);
+        graph::outTextXY(20, row.y, shown(row.text));
     }
 
     graph::setColor(graph::LightGreen);
-    graph::outTextXY(190, 450, english ? "Press any key to go back ..." : "Aperte qualquer tecla para retornar ...");
+    graph::outTextXY(190, 450, shown(pressAnyKey));
     const pointer::Screen screen(pointer::anyKeyLayout());
     crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 

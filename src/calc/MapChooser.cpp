@@ -6,6 +6,7 @@
 #include "calc/Panels.h"
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "maps/MapCatalogue.h"
 #include "platform/Crt.h"
 #include "platform/Graph.h"
@@ -13,9 +14,27 @@
 #include "platform/Pointer.h"
 #include "platform/TextBox.h"
 
+namespace {
+
+// The title on the top edge and the way out on the bottom edge, each at its column in
+// either language.
+struct EdgeText {
+    Text text;
+    int englishColumn, portugueseColumn;
+};
+constexpr EdgeText title{{" CHOOSE A MAP ", " ESCOLHA UM MAPA "}, 35, 32};
+constexpr EdgeText cancel{{" Press ESC to cancel ", " Aperte ESC para cancelar "}, 30, 27};
+
+void writeEdgeText(const EdgeText& edge, int row) {
+    crt::gotoXY(settings.english ? edge.englishColumn : edge.portugueseColumn, row);
+    crt::write(shown(edge.text));
+}
+
 // One row per map, two lines apart, and a digit key for each: the rows must fit the box.
 constexpr int mapCount = static_cast<int>(mapCatalogue.size());
 static_assert(mapCount <= 9 && 2 * mapCount + 2 <= 23, "the chooser's box holds nine maps at most");
+
+}  // namespace
 
 void chooseMap() {
     graph::restoreCrtMode();
@@ -24,17 +43,8 @@ void chooseMap() {
 
     crt::textBackground(graph::LightGray);
     crt::textColor(graph::Yellow);
-    if (settings.english) {
-        crt::gotoXY(35, 1);
-        crt::write(" CHOOSE A MAP ");
-        crt::gotoXY(30, 25);
-        crt::write(" Press ESC to cancel ");
-    } else {
-        crt::gotoXY(32, 1);
-        crt::write(" ESCOLHA UM MAPA ");
-        crt::gotoXY(27, 25);
-        crt::write(" Aperte ESC para cancelar ");
-    }
+    writeEdgeText(title, 1);
+    writeEdgeText(cancel, 25);
 
     // Each row is a target for its digit; the cancel line for Esc.
     pointer::Layout layout;

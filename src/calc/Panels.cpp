@@ -12,6 +12,7 @@
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"
+#include "runtime/Version.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void drawCalculationScreen() {
     graph::setColor(graph::Yellow);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 1);
     text(10, 5, "ORVANE  V");
-    text(115, 5, "0.54");
+    text(115, 5, programVersion);
 
     // The plot area's frame.
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);

@@ -6,12 +6,37 @@
 
 #include "manual/Manual.h"
 #include "runtime/Cp437.h"
+#include "runtime/Version.h"
 
 namespace {
 
+// The title box's middle line: the version inside the frame, the frame 29 cells wide
+// whatever the version's length.
+struct TitleLine {
+    char text[80]{};
+    std::size_t length = 0;
+};
+constexpr std::size_t titleBoxWidth = 29;
+constexpr TitleLine makeTitleLine() {
+    TitleLine line;
+    const auto put = [&line](std::string_view part) {
+        for (char c : part) line.text[line.length++] = c;
+    };
+    put("                      ║"_cp);
+    const std::size_t start = line.length;
+    put("    Orvane V");
+    put(programVersion);
+    put("  Jan  1996");
+    if (line.length - start > titleBoxWidth) throw "the version does not fit the manual's title box";
+    while (line.length - start < titleBoxWidth) put(" ");
+    put("║"_cp);
+    return line;
+}
+constexpr TitleLine titleLine = makeTitleLine();
+
 constexpr std::string_view manualLines[] = {
     "                      ╔═════════════════════════════╗ "_cp,  // 1
-    "                      ║    Orvane V0.54  Jan  1996  ║"_cp,  // 2
+    std::string_view(titleLine.text, titleLine.length),  // 2
     "                      ╚═════════════════════════════╝"_cp,  // 3
     ""_cp,  // 4
     "  CONTENTS:"_cp,  // 5

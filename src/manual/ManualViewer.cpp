@@ -123,10 +123,11 @@ void drawPage(int topLine) {
     crt::write(percentage(topLine), 3);
 }
 
-// Writes the manual to "orvane.doc", after asking before an existing file is replaced:
+// Writes the manual to "orvane.doc", after asking before anything of that name (a file,
+// a FIFO, a link even to nothing) is replaced:
 // only a lower-case y replaces it.
 void exportManual() {
-    if (files::ordinaryFileExists(exportName)) {
+    if (files::nameTaken(exportName)) {
         crt::textBackground(LightGray);
         crt::gotoXY(1, 25);
         crt::clrEol();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "state/Settings.h"
@@ -9,6 +10,7 @@
 #include "runtime/Cp437.h"
 #include "runtime/NumberText.h"
 #include "runtime/ProgramExit.h"
+#include "runtime/Version.h"
 
 namespace {
 
@@ -30,14 +32,26 @@ bool countsAsDataFile(const files::DirectoryEntry& entry) {
 
 std::string numberedName(long number) { return "chaos" + std::to_string(number) + ".dsf"; }
 
-bool nameTaken(const std::vector<files::DirectoryEntry>& entries, const std::string& name) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const files::DirectoryEntry& entry) { return entry.name == name; });
+// One pass over the folder: the first number to try (one more than the data files
+// present) and every name in use, for the step past the names that are taken.
+struct Folder {
+    long firstNumber = 1;
+    std::unordered_set<std::string> names;
+};
+
+Folder readFolder() {
+    Folder folder;
+    for (files::DirectoryEntry& entry : files::listCurrentDirectory()) {
+        if (countsAsDataFile(entry)) ++folder.firstNumber;
+        folder.names.insert(std::move(entry.name));
+    }
+    return folder;
 }
 
-// The first number to try: one more than the data files present.
-long firstNumber(const std::vector<files::DirectoryEntry>& entries) {
-    return 1 + static_cast<long>(std::count_if(entries.begin(), entries.end(), countsAsDataFile));
+long freeNumber(const Folder& folder, long from) {
+    long number = from;
+    while (folder.names.count(numberedName(number))) ++number;
+    return number;
 }
 
 void writeLine(std::string_view text) {
@@ -71,18 +85,15 @@ constexpr HeaderTexts headers[] = {
 // of data files present, moved on past any name already in use so that nothing is
 // overwritten.
 std::string nextDataFileName() {
-    const std::vector<files::DirectoryEntry> entries = files::listCurrentDirectory();
-    long number = firstNumber(entries);
-    while (nameTaken(entries, numberedName(number))) ++number;
-    return numberedName(number);
+    const Folder folder = readFolder();
+    return numberedName(freeNumber(folder, folder.firstNumber));
 }
 
 void openDataFile() {
     if (dataFile.isOpen()) dataFile.close();
-    const std::vector<files::DirectoryEntry> entries = files::listCurrentDirectory();
-    for (long number = firstNumber(entries);; ++number) {
+    const Folder folder = readFolder();
+    for (long number = freeNumber(folder, folder.firstNumber);; number = freeNumber(folder, number + 1)) {
         const std::string name = numberedName(number);
-        if (nameTaken(entries, name)) continue;
         if (dataFile.createNew(name)) {  // false only when the name appeared meanwhile
             settings.dataFileName = name;
             return;
@@ -91,7 +102,7 @@ void openDataFile() {
 }
 
 void writeDataHeader() {
-    writeLine("# Orvane V0.54 QMT");
+    writeLine("# Orvane V" ORVANE_VERSION " QMT");
     for (const HeaderTexts& texts : headers) {
         if (texts.mode != settings.plotMode) continue;
         const bool english = settings.english;

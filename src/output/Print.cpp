@@ -9,6 +9,7 @@
 
 #include "layout/ScreenRegions.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
@@ -38,16 +39,21 @@ void sendColumn(int x, int groups) {
 
 }  // namespace
 
+namespace {
+
+constexpr Text notReady{"Printer not ready! Process aborted!  Press any key ..."_cp,
+                        "Impressora nao responde! Processo terminado!  Aperte qualquer tecla ..."_cp};
+constexpr Text printing{"Printing! Please wait..."_cp, "Imprimindo! Por favor, espere..."_cp};
+
+}  // namespace
+
 void printScreen() {
     if (!printer::ready()) {
-        showMessage(settings.english ? "Printer not ready! Process aborted!  Press any key ..."_cp
-                                     : "Impressora nao responde! Processo terminado!  Aperte qualquer tecla ..."_cp,
-                    20, graph::White);
+        showMessage(shown(notReady), 20, graph::White);
         discardKey();
         return;
     }
-    showMessage(settings.english ? "Printing! Please wait..."_cp : "Imprimindo! Por favor, espere..."_cp, 50,
-                graph::White);
+    showMessage(shown(printing), 50, graph::White);
     // The job is sent in one piece at the end and can take a while (a print server):
     // the message is seen before that.
     crt::showScreen();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Machine.h"
+#include "platform/Signals.h"
 #include "runtime/NumberText.h"
 
 namespace crt {
@@ -112,6 +113,7 @@ void hideCursor() { video().cursorVisible = false; }
 
 bool keyPressedSlow() {
     auto& m = machine();
+    platform::endIfSignalled();
     keyPoll.countdown = m.backend ? m.backend->poll(m.video) : 1 << 20;
     if (keyPoll.countdown < 1) keyPoll.countdown = 1;
     keyPoll.queued = static_cast<std::uint32_t>(m.keys.size());
@@ -141,7 +143,8 @@ std::int64_t pollsUntilKey(std::int64_t count) {
 
 void waitForKey() {
     auto& m = machine();
-    while (m.keys.empty()) m.backend->waitForInput(m.video);
+    // A backend's wait returns without a key when a signal asks the program to end.
+    for (platform::endIfSignalled(); m.keys.empty(); platform::endIfSignalled()) m.backend->waitForInput(m.video);
     keyPoll.queued = static_cast<std::uint32_t>(m.keys.size());
 }
 
@@ -172,6 +175,7 @@ void noSound() {
 void delay(int milliseconds) {
     auto& m = machine();
     if (milliseconds > 0 && m.backend) m.backend->delay(m.video, milliseconds);
+    platform::endIfSignalled();
 }
 
 void showScreen() {

@@ -7,49 +7,22 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#endif
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/SystemCalls.h"
 #include "runtime/ProgramExit.h"
 
 #ifdef _WIN32
 // Windows has no close-on-exec flag (the program starts no other programs there), no
-// permission bits to carry over and no file-size signal; files are opened in binary
-// mode so that every byte is written as it stands.
+// permission bits to carry over, no links and no file-size signal; files are opened in
+// binary mode so that every byte is written as it stands.
 #define O_CLOEXEC O_BINARY
-namespace {
-int mkostemp(char* pattern, int) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = pattern;
-        if (_mktemp_s(name.data(), name.size() + 1) != 0) return -1;
-        const int fd = ::_open(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0 || errno != EEXIST) {
-            std::copy(name.begin(), name.end(), pattern);
-            return fd;
-        }
-    }
-    return -1;
-}
-int fchmod(int, int) { return 0; }
-int fsync(int fd) { return ::_commit(fd); }
-int ftruncate(int fd, long long size) { return ::_chsize_s(fd, size); }
-// Replaces the target when it exists, as rename does on POSIX systems.
-int renameOver(const char* from, const char* to) {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
-    return -1;
-}
-}  // namespace
-#else
-namespace {
-int renameOver(const char* from, const char* to) { return ::rename(from, to); }
-}  // namespace
+#define lstat stat
 #endif
 
 namespace files {
@@ -70,8 +43,17 @@ std::vector<DirectoryEntry> listCurrentDirectory() {
     while (dirent* e = readdir(dir)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        // The entry's own type where the file system gives it; a link is followed.
+#ifdef _WIN32
         struct stat st {};
         const bool regular = stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+#else
+        bool regular = e->d_type == DT_REG;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            regular = stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+#endif
         entries.push_back({name, regular, name[0] == '.'});
     }
     closedir(dir);
@@ -83,10 +65,36 @@ bool ordinaryFileExists(std::string_view name) {
     return stat(std::string(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool nameTaken(std::string_view name) {
+    struct stat st {};
+    return lstat(std::string(name).c_str(), &st) == 0 || errno != ENOENT;
+}
+
 void reportFileSizeLimitAsError() {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+bool writeReplacing(const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
+    // A device or FIFO is written as it is: it cannot be replaced.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return write(path);
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string temporary = path.substr(0, base) + "." + path.substr(base) + ".XXXXXX";
+    const int fd = sys::makeTemporary(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+#ifndef _WIN32
+    // The permissions of any new file, not mkostemp's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)sys::chmod(fd, 0666 & ~mask);  // a file system without permissions keeps its own
+#endif
+    const bool written = sys::close(fd) == 0 && write(temporary) &&
+                         sys::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) ::unlink(temporary.c_str());
+    return written;
 }
 
 OutputFile::~OutputFile() { closeQuietly(); }
@@ -95,7 +103,7 @@ void OutputFile::create(std::string_view name) {
     closeQuietly();
     name_ = name;
     written_ = wholeLines_ = 0;
-    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd_ = sys::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) fatalSystemError(errno, "creating " + name_);
 }
 
@@ -103,7 +111,7 @@ bool OutputFile::createNew(std::string_view name) {
     closeQuietly();
     name_ = name;
     written_ = wholeLines_ = 0;
-    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = sys::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ >= 0) return true;
     if (errno == EEXIST) return false;
     fatalSystemError(errno, "creating " + name_);
@@ -117,22 +125,25 @@ void OutputFile::createReplacement(std::string_view name) {
     const std::size_t slash = name_.find_last_of('/');
     std::string pattern = name_.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
                           name_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = sys::makeTemporary(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) fatalSystemError(errno, "creating " + name_);
     temporaryName_ = pattern;
     // mkostemp makes the file private; the new file gets the old one's permissions, or
-    // those of any new file.
+    // those of any new file. Where they cannot be set (a file system without them) the
+    // file is still written, and one line says so.
 #ifndef _WIN32
     struct stat old {};
     mode_t mode;
-    if (::stat(name_.c_str(), &old) == 0) {
+    if (::stat(name_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(fd_, mode);
+    if (sys::chmod(fd_, mode) != 0)
+        std::fprintf(stderr, "orvane: %s keeps the permissions 0600 instead of %04o: %s\n", name_.c_str(),
+                     static_cast<unsigned>(mode), std::strerror(errno));
 #endif
 }
 
@@ -143,45 +154,43 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 bool OutputFile::deliver() {
-    std::size_t done = 0;
-    bool delivered = true;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            delivered = false;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done = sys::writeAll(fd_, buffer_.data(), buffer_.size());
+    const bool delivered = done == buffer_.size();
+    const int e = errno;
     const std::size_t lastLineEnd = buffer_.rfind('\n', done == 0 ? std::string::npos : done - 1);
     if (done > 0 && lastLineEnd != std::string::npos && lastLineEnd < done)
         wholeLines_ = written_ + static_cast<long long>(lastLineEnd) + 1;
     written_ += static_cast<long long>(done);
     buffer_.clear();
+    errno = e;
     return delivered;
 }
 
-void OutputFile::abandon() {
+std::string OutputFile::abandon() {
     const int e = errno;
+    std::string trouble;
     if (!temporaryName_.empty()) {
-        ::close(fd_);
+        (void)sys::close(fd_);
         ::unlink(temporaryName_.c_str());
         temporaryName_.clear();
     } else {
-        if (written_ > wholeLines_) (void)::ftruncate(fd_, wholeLines_);
-        ::close(fd_);
+        if (written_ > wholeLines_ && sys::truncate(fd_, wholeLines_) != 0)
+            trouble = std::string("; it could not be cut back to its last whole line (") + std::strerror(errno) +
+                      "): its last line is broken";
+        (void)sys::close(fd_);
     }
     fd_ = -1;
     errno = e;
+    return trouble;
+}
+
+void OutputFile::fail(int errnoValue, const std::string& what) {
+    const std::string trouble = abandon();
+    fatalSystemError(errnoValue, what + " " + name_ + trouble);
 }
 
 void OutputFile::flush() {
-    if (deliver()) return;
-    const int e = errno;
-    abandon();
-    fatalSystemError(e, "writing " + name_);
+    if (!deliver()) fail(errno, "writing");
 }
 
 void OutputFile::close() {
@@ -189,15 +198,11 @@ void OutputFile::close() {
     flush();
     if (!temporaryName_.empty()) {
         // The replacement reaches the disk before it takes the old file's place.
-        if (::fsync(fd_) != 0) {
-            const int e = errno;
-            abandon();
-            fatalSystemError(e, "writing " + name_);
-        }
+        if (sys::fsync(fd_) != 0) fail(errno, "writing");
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) {
+    if (sys::close(fd) != 0) {
         const int e = errno;
         if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
         temporaryName_.clear();
@@ -206,7 +211,7 @@ void OutputFile::close() {
     if (!temporaryName_.empty()) {
         const std::string temporary = std::move(temporaryName_);
         temporaryName_.clear();
-        if (renameOver(temporary.c_str(), name_.c_str()) != 0) {
+        if (sys::rename(temporary.c_str(), name_.c_str()) != 0) {
             const int e = errno;
             ::unlink(temporary.c_str());
             fatalSystemError(e, "replacing " + name_);
@@ -224,7 +229,7 @@ void OutputFile::closeQuietly() {
     }
     // Keep what was written, in whole lines: deliver the buffer, ignore errors.
     if (!deliver()) abandon();
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) (void)sys::close(fd_);
     fd_ = -1;
     notifyClosed(name_);
 }

@@ -52,11 +52,16 @@ public:
 
 private:
     int get();  // the next byte, or EOF
+    // Reads on from the file; false at its end or at a fault. While it waits for input
+    // (a pipe) it looks every 100 ms whether a signal asks the program to end.
+    bool fill();
     std::optional<ScriptItem> pointerItem(const std::string& body, const std::string& kind,
                                           const std::string& arguments);
 
     std::string text_;
     std::shared_ptr<std::FILE> file_;
+    std::string fileBytes_;  // read from the file and not yet taken
+    std::size_t fileAt_ = 0;
     std::size_t textAt_ = 0;
     std::uint64_t position_ = 0;     // bytes read so far
     std::int64_t pendingAfter_ = -1;  // an <after:N> waiting for its key

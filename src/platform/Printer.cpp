@@ -3,13 +3,16 @@
 // Provides: the ready test, the command and raster channels collected into one job, and
 // delivery of each whole job at endJob, either to `lp -o raw` (started with posix_spawn and
 // fixed arguments, never through a shell, the job on its standard input) or appended to a
-// file in one write with O_APPEND, so that a second job lands after the first.
+// file with O_APPEND, so that a second job lands after the first; a file whose write
+// fails part-way is cut back to its length before the job, so that it holds whole jobs
+// only. lp and lpstat run within a time limit each (10 and 5 seconds by default),
+// reading their output and waiting for their end included; past it they are ended.
 // Ready means: for lp, that the `lpstat` beside that `lp` says the queue (the named one
 // or the default) is accepting requests; for a file, device or FIFO that exists, that it
 // opens for writing without blocking (a FIFO nobody reads is not ready), and that
 // descriptor carries the job that follows; for a file that does not exist yet, that its
 // folder can be written, and never under /dev, where a missing device is not ready.
-// Does not: look at any status beyond "the destination can take a job", retry, or keep a
+// Does not: look at any status beyond "the destination can take a job", retry a job, or keep a
 // descriptor open between jobs. A destination that fails while a job is delivered ends the
 // program with the I/O error report (fatalIoError).
 #include "platform/Printer.h"
@@ -17,6 +20,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -24,6 +28,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cstdlib>
@@ -31,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Signals.h"
+#include "platform/SystemCalls.h"
 #include "runtime/ProgramExit.h"
 
 extern char** environ;
@@ -97,7 +104,71 @@ void resetSignals(posix_spawnattr_t& attributes) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 }
 
-constexpr int lpstatPatienceMs = 5000;
+// How long lp and lpstat may take, reading their output and waiting for their end
+// included (ORVANE_LP_TIMEOUT, ORVANE_LPSTAT_TIMEOUT, in seconds).
+struct TimeLimits {
+    long lpMs = 10000;
+    long lpstatMs = 5000;
+};
+TimeLimits limits;
+
+std::string secondsText(long ms) {
+    std::string text = std::to_string(ms / 1000);
+    if (ms % 1000) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        while (fraction.back() == '0') fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + (ms == 1000 ? " second" : " seconds");
+}
+
+long nowMs() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Ends a child that is past its time or no longer wanted, and reaps it.
+void endChild(pid_t child) {
+    kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Waits up to 100 ms, and no later than the deadline, for the descriptor to be ready
+// for `events`. Ends the child and the program when a signal asks for it. False once
+// the deadline has passed.
+bool awaitDescriptor(int fd, short events, long deadlineMs, pid_t child) {
+    if (platform::stopSignal()) {
+        endChild(child);
+        platform::endIfSignalled();
+    }
+    const long left = deadlineMs - nowMs();
+    if (left <= 0) return false;
+    pollfd ready{fd, events, 0};
+    (void)poll(&ready, 1, static_cast<int>(std::min(left, 100L)));
+    return true;
+}
+
+// Waits for the child's end until the deadline: true with its status, or false once
+// the deadline has passed, the child then ended by force.
+bool awaitChild(pid_t child, long deadlineMs, int& status) {
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return true;
+        if (done < 0 && errno != EINTR) return false;
+        if (platform::stopSignal()) {
+            endChild(child);
+            platform::endIfSignalled();
+        }
+        if (nowMs() >= deadlineMs) {
+            endChild(child);
+            return false;
+        }
+        const timespec pause{0, 5'000'000};
+        nanosleep(&pause, nullptr);
+    }
+}
 
 // Runs lpstat with fixed arguments, in the C locale so that its answers can be read, and
 // returns what it printed (standard output and error) when it ended with status 0 within
@@ -141,12 +212,11 @@ bool runLpstat(const std::string& lpstat, std::vector<std::string> arguments, st
         output = "lpstat cannot be started";
         return false;
     }
-    // Read what it says until it closes its output, with a bound on the time: a print
-    // server that does not answer must not hold the program.
+    // Read what it says until it closes its output, then wait for its end, both within
+    // the time limit: a print server that does not answer must not hold the program.
     fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
-    timespec start {};
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    bool timedOut = false;
+    const long deadlineMs = nowMs() + limits.lpstatMs;
+    bool inTime = true;
     for (;;) {
         char buffer[512];
         const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
@@ -157,22 +227,17 @@ bool runLpstat(const std::string& lpstat, std::vector<std::string> arguments, st
         if (n == 0) break;
         if (errno == EINTR) continue;
         if (errno != EAGAIN) break;
-        timespec now {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000 > lpstatPatienceMs) {
-            timedOut = true;
-            kill(child, SIGKILL);
+        if (!awaitDescriptor(pipeEnds[0], POLLIN, deadlineMs, child)) {
+            inTime = false;
+            endChild(child);
             break;
         }
-        const timespec pause{0, 10'000'000};
-        nanosleep(&pause, nullptr);
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (timedOut) {
-        output = "lpstat gave no answer within " + std::to_string(lpstatPatienceMs / 1000) + " seconds";
+    if (inTime) inTime = awaitChild(child, deadlineMs, status);
+    if (!inTime) {
+        output = "lpstat gave no answer within " + secondsText(limits.lpstatMs) + "; it was ended";
         return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -235,7 +300,7 @@ bool inDeviceFolder(const std::string& path) {
 int readyDescriptor = -1;
 
 void forgetReadyDescriptor() {
-    if (readyDescriptor >= 0) ::close(readyDescriptor);
+    if (readyDescriptor >= 0) (void)sys::close(readyDescriptor);
     readyDescriptor = -1;
 }
 
@@ -243,7 +308,7 @@ void forgetReadyDescriptor() {
 // reader fails with ENXIO instead of waiting for one. The descriptor is made blocking
 // again for the writes, which a reader takes at its own pace.
 int openWithoutBlocking(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
@@ -298,6 +363,9 @@ private:
 
 std::string job;  // the bytes of the job being collected
 
+// Appends the whole job, or nothing: when a write fails part-way, a file is cut back to
+// its length before the job (a device or FIFO cannot take bytes back), and the error
+// ends the program; the report says when even the cut-back failed.
 void appendToFile(const std::string& path, const std::string& bytes) {
     int fd = readyDescriptor;
     readyDescriptor = -1;
@@ -305,28 +373,41 @@ void appendToFile(const std::string& path, const std::string& bytes) {
         struct stat info {};
         if (stat(path.c_str(), &info) == 0) fd = openWithoutBlocking(path);
         else if (errno == ENOENT && !inDeviceFolder(path))
-            fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+            fd = sys::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
         else if (errno == ENOENT)
             errno = ENODEV;
     }
     if (fd < 0) fatalSystemError(errno, "opening the printer " + path);
+    struct stat info {};
+    const bool ordinary = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const off_t before = ordinary ? info.st_size : 0;
+    // After a failure: the file as it was before the job, or why it could not be.
+    auto cutBack = [&]() -> std::string {
+        if (!ordinary) return {};
+        if (sys::truncate(fd, before) == 0) return {};
+        return "; it could not be cut back to its " + std::to_string(static_cast<long long>(before)) +
+               " bytes before the job (" + std::strerror(errno) + "): part of the job is left in it";
+    };
     IgnoreBrokenPipe guard;  // a reader that goes away gives EPIPE
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            fatalSystemError(error, "printing to " + path);
-        }
-        done += static_cast<std::size_t>(n);
+    int error = 0;
+    std::string trouble;
+    if (sys::writeAll(fd, bytes.data(), bytes.size()) != bytes.size()) {
+        error = errno;
+        trouble = cutBack();
+    } else if (ordinary && sys::fsync(fd) != 0 && errno != EINVAL) {
+        // The job has reached the disk before it counts as printed (EINVAL: a file
+        // that cannot be synchronised, such as a special file).
+        error = errno;
+        trouble = cutBack();
     }
-    if (::close(fd) != 0) fatalSystemError(errno, "printing to " + path);
+    if (sys::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) fatalSystemError(error, "printing to " + path + trouble);
 }
 
 constexpr int deviceWriteFault = 160;
 
+// One raw job for lp on its standard input. lp's writing and its end both fall within
+// the time limit; past it lp is ended and the job has failed.
 void sendToLp(const std::string& lp, const std::string& queue, const std::string& bytes) {
     std::vector<std::string> arguments = {"lp", "-o", "raw"};
     if (!queue.empty()) {
@@ -356,27 +437,49 @@ void sendToLp(const std::string& lp, const std::string& queue, const std::string
         fatalSystemError(spawnError, "starting lp");
     }
 
+    const long deadlineMs = nowMs() + limits.lpMs;
+    bool inTime = true;
     int writeError = 0;
     {
         IgnoreBrokenPipe guard;
+        fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
         std::size_t done = 0;
         while (done < bytes.size()) {
             ssize_t n = ::write(pipeEnds[1], bytes.data() + done, bytes.size() - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                writeError = n < 0 ? errno : EIO;
+            if (n < 0 && errno == EAGAIN) {
+                if (awaitDescriptor(pipeEnds[1], POLLOUT, deadlineMs, child)) continue;
+                inTime = false;
+                endChild(child);
                 break;
             }
-            done += static_cast<std::size_t>(n);
+            writeError = n < 0 ? errno : EIO;
+            break;
         }
         ::close(pipeEnds[1]);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) fatalSystemError(errno, "waiting for lp");
-    }
+    if (inTime) inTime = awaitChild(child, deadlineMs, status);
+    if (!inTime)
+        fatalIoError(deviceWriteFault, "printing with lp: lp did not take the job within " +
+                                           secondsText(limits.lpMs) + "; it was ended");
     bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (writeError != 0 || !succeeded) fatalIoError(deviceWriteFault, "printing with lp");
+}
+
+// A time limit in seconds: a decimal number from 0.001 to 86400, in milliseconds; 0
+// when the text is not one.
+long limitMs(const std::string& text) {
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string::npos ||
+        text.find('.') != text.rfind('.') || text.front() == '.' || text.back() == '.')
+        return 0;
+    const double seconds = std::strtod(text.c_str(), nullptr);
+    if (!(seconds >= 0.001 && seconds <= 86400)) return 0;
+    return static_cast<long>(seconds * 1000 + 0.5);
 }
 
 }  // namespace
@@ -409,6 +512,26 @@ bool ready() {
         case Destination::None: break;
     }
     return false;
+}
+
+bool readTimeLimits(std::string& error) {
+    limits = TimeLimits{};
+    struct Setting {
+        const char* name;
+        long TimeLimits::*field;
+    };
+    for (const Setting setting : {Setting{"ORVANE_LP_TIMEOUT", &TimeLimits::lpMs},
+                                  Setting{"ORVANE_LPSTAT_TIMEOUT", &TimeLimits::lpstatMs}}) {
+        const char* value = std::getenv(setting.name);
+        if (!value || !*value) continue;
+        const long ms = limitMs(value);
+        if (ms == 0) {
+            error = std::string(setting.name) + " must be a time in seconds from 0.001 to 86400, not \"" + value + "\"";
+            return false;
+        }
+        limits.*setting.field = ms;
+    }
+    return true;
 }
 
 void beginJob() { job.clear(); }  // a descriptor from the ready test stays for this job

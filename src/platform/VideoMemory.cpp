@@ -1,5 +1,7 @@
 #include "platform/VideoMemory.h"
 
+#include "platform/Files.h"
+
 #if __has_include(<png.h>) && !defined(ORVANE_WITHOUT_LIBPNG)
 #include <png.h>
 #define ORVANE_LIBPNG 1
@@ -53,7 +55,7 @@ bool sameScreen(const VideoMemory& a, const VideoMemory& b) {
 }
 
 #ifdef ORVANE_LIBPNG
-bool writeScreenPng(const VideoMemory& video, const char* path) {
+static bool writeScreenPngDirect(const VideoMemory& video, const char* path) {
     std::vector<std::uint32_t> rgb;
     renderScreen(video, rgb);
     FILE* f = std::fopen(path, "wb");
@@ -117,7 +119,7 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
 
 }  // namespace
 
-bool writeScreenPng(const VideoMemory& video, const char* path) {
+static bool writeScreenPngDirect(const VideoMemory& video, const char* path) {
     constexpr int W = VideoMemory::width, H = VideoMemory::height;
     std::vector<std::uint32_t> rgb;
     renderScreen(video, rgb);
@@ -163,6 +165,12 @@ bool writeScreenPng(const VideoMemory& video, const char* path) {
     return std::fclose(f) == 0 && written;
 }
 #endif
+
+bool writeScreenPng(const VideoMemory& video, const char* path) {
+    return files::writeReplacing(path, [&](const std::string& temporary) {
+        return writeScreenPngDirect(video, temporary.c_str());
+    });
+}
 
 std::vector<std::uint8_t> textScreenUtf8(const VideoMemory& video) {
     std::string out;

@@ -10,6 +10,7 @@
 
 #include "layout/ScreenRegions.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
@@ -48,16 +49,17 @@ void readWholeKey() {
     if (crt::readKey() == 0) crt::readKey();
 }
 
+constexpr Text plotFirst{"You must first plot the graphics! Press any key..."_cp,
+                         "Primeiro faça o gráfico! Aperte qualquer tecla..."_cp};
+constexpr Text notInThisMode{"Zoom not available in this mode! Press any key..."_cp,
+                             "Zoom nao disponível neste modo! Aperte qualquer tecla..."_cp};
+
 void refuse() {
     const bool drawable = settings.plotMode == PlotMode::bifurcation || settings.plotMode == PlotMode::lyapunov;
     if (settings.settingsChanged && drawable)
-        showMessage(settings.english ? "You must first plot the graphics! Press any key..."_cp
-                                     : "Primeiro faça o gráfico! Aperte qualquer tecla..."_cp,
-                    5, graph::White);
+        showMessage(shown(plotFirst), 5, graph::White);
     if (settings.plotMode == PlotMode::firstReturn || settings.plotMode == PlotMode::timeEvolution)
-        showMessage(settings.english ? "Zoom not available in this mode! Press any key..."_cp
-                                     : "Zoom nao disponível neste modo! Aperte qualquer tecla..."_cp,
-                    5, graph::White);
+        showMessage(shown(notInThisMode), 5, graph::White);
     readWholeKey();
     graph::setWriteMode(graph::CopyPut);
 }

@@ -37,6 +37,11 @@ constexpr int fromCodePoint(char32_t c) {
 char32_t toCodePoint(unsigned char byte);
 std::string toUtf8(std::string_view cp437Text);
 
+// Never defined as constexpr: a program text that reaches these stops the build with
+// an error that names the problem, and the compiler points at the text's literal.
+void invalidUtf8InThisProgramText();
+void aCharacterOfThisProgramTextHasNoCodePage437Form();
+
 template <std::size_t N>
 struct Utf8Literal {
     char bytes[N]{};
@@ -53,11 +58,11 @@ struct Utf8Literal {
             else if ((b & 0xE0) == 0xC0) c = b & 0x1F, extra = 1;
             else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
             else if ((b & 0xF8) == 0xF0) c = b & 0x07, extra = 3;
-            else throw "invalid UTF-8 in a program text";
+            else invalidUtf8InThisProgramText();
             ++i;
             for (int k = 0; k < extra; ++k, ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
             int out = fromCodePoint(c);
-            if (out < 0) throw "character without a code page 437 form";
+            if (out < 0) aCharacterOfThisProgramTextHasNoCodePage437Form();
             converted[length++] = static_cast<char>(out);
         }
     }

@@ -11,6 +11,7 @@ struct ProgramExit {
     int code;
     bool leaveGraphics;  // an error report: show it on the text screen
     std::string report;  // the report's lines (CP437, each ended by '\n')
+    int signalNumber = 0;  // the signal that ended the run, if one did
 };
 
 // The run-time I/O error report: one line on standard error naming the error number,

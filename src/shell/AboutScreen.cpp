@@ -4,17 +4,19 @@
 
 #include "layout/ScreenRegions.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "platform/Crt.h"
 #include "platform/Pointer.h"
 #include "platform/Graph.h"
 #include "runtime/Cp437.h"
+#include "runtime/Version.h"
 #include "shell/Shell.h"
 
 namespace {
 
 struct Line {
     int y;
-    std::string_view english, portuguese;
+    Text text;
 };
 
 // Description, distribution terms and the invitation to write, from x = 30.
@@ -38,6 +40,11 @@ constexpr Line descriptionLines[] = {
     {180, "comments, suggestions and error reports.", "comentários, sugestoes e relatos de erros."_cp},
 };
 
+constexpr Text usage{"USAGE: ORVANe [p]", "USO: ORVANe [p]"};
+constexpr Text option{"Switch: p - messages in portuguese  (default is english)",
+                      "Opçao: p - mensagens em português  (default é inglês)"_cp};
+constexpr Text pressAnyKey{"Press any key to return to the main menu ...", "Aperte qualquer tecla para continuar ..."};
+
 // The contact, the same in both languages, from x = 180.
 constexpr std::string_view contactLines[] = {
     "ORVANE project",
@@ -52,7 +59,6 @@ constexpr std::string_view contactLines[] = {
 void showAboutScreen() {
     const int colour = graph::getColor();
     const int background = graph::getBkColor();
-    const bool english = settings.english;
 
     graph::clearDevice();
     setFullViewport();
@@ -62,23 +68,21 @@ void showAboutScreen() {
     graph::setColor(graph::Yellow);
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 4);
     graph::outTextXY(135, 10, "ORVANE  V");
-    graph::outTextXY(300, 10, "0.54");
+    graph::outTextXY(300, 10, programVersion);
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
     graph::setColor(graph::White);
-    for (const Line& line : descriptionLines) graph::outTextXY(30, line.y, english ? line.english : line.portuguese);
+    for (const Line& line : descriptionLines) graph::outTextXY(30, line.y, shown(line.text));
     int y = 220;
     for (std::string_view line : contactLines) {
         graph::outTextXY(180, y, line);
         y += 10;
     }
-    graph::outTextXY(30, 300, english ? "USAGE: ORVANe [p]" : "USO: ORVANe [p]");
-    graph::outTextXY(30, 320, english ? "Switch: p - messages in portuguese  (default is english)"
-                                      : "Opçao: p - mensagens em português  (default é inglês)"_cp);
+    graph::outTextXY(30, 300, shown(usage));
+    graph::outTextXY(30, 320, shown(option));
 
     graph::setColor(graph::LightGreen);
-    graph::outTextXY(150, 400, english ? "Press any key to return to the main menu ..."
-                                       : "Aperte qualquer tecla para continuar ...");
+    graph::outTextXY(150, 400, shown(pressAnyKey));
     const pointer::Screen screen(pointer::anyKeyLayout());
     crt::readKey();  // one key byte: the scan code of an extended key is left to the next reader
 

@@ -36,6 +36,12 @@ Arguments:
 Environment:
   ORVANE_PRINTER       where a print goes: "lp" (the default CUPS queue),
                        "lp:QUEUE", or a file or device path; unset: no printer.
+                       A print to a file is whole or not at all.
+  ORVANE_LP_TIMEOUT    seconds lp may take to accept a print job (default 10);
+                       past it lp is ended and the print has failed (160);
+  ORVANE_LPSTAT_TIMEOUT
+                       seconds lpstat may take to say whether the queue takes
+                       jobs (default 5); past it the printer is not ready.
   ORVANE_VIDEO         "sdl" (the default) opens a window; "headless" runs
                        without one, reading keys from a key script:
   ORVANE_KEYS          the key script of a headless run, e.g. "s<Enter><Esc>q";
@@ -52,10 +58,14 @@ Exit status:
   2, 3, 4, 5, 101
              a file could not be created or written (file not found, path not
              found, too many open files, access denied, disk write error);
-  160        lp failed while printing (a file or device printer that fails
-             gives one of the file numbers above);
-  64         a setting the program cannot use: an unknown ORVANE_VIDEO, or in
-             a headless run a malformed key script or ORVANE_KEY_PATIENCE, or a
+  160        lp failed while printing, or did not take the job within its time
+             limit (a file or device printer that fails gives one of the file
+             numbers above);
+  128+N      signal N ended the program: 129 SIGHUP, 130 SIGINT, 131 SIGQUIT,
+             143 SIGTERM; an open data file is closed first, in whole lines;
+  64         a setting the program cannot use: an unknown ORVANE_VIDEO, a
+             malformed ORVANE_LP_TIMEOUT or ORVANE_LPSTAT_TIMEOUT, or in a
+             headless run a malformed key script or ORVANE_KEY_PATIENCE, or a
              key-script file that cannot be read;
   66         the key script of a headless run ran out.
 )";

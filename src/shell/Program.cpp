@@ -1,5 +1,8 @@
 // Entry, start-up, main menu and farewell.
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -8,6 +11,7 @@
 
 #include "calc/Screens.h"
 #include "state/Settings.h"
+#include "state/Texts.h"
 #include "maps/MapCatalogue.h"
 #include "output/DataFile.h"
 #include "platform/Backend.h"
@@ -17,10 +21,13 @@
 #include "platform/Graph.h"
 #include "platform/Headless.h"
 #include "platform/Pointer.h"
+#include "platform/Printer.h"
+#include "platform/Signals.h"
 #include "platform/Window.h"
 #include "platform/TextBox.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
+#include "runtime/Version.h"
 #include "shell/CommandLine.h"
 #include "shell/Shell.h"
 
@@ -39,6 +46,18 @@ struct MenuEntry {
     MenuAction action;
 };
 constexpr int menuHotX = 50;
+// The main menu's credits along the bottom, its prompt, and the farewell.
+constexpr Text credits[] = {
+    {"ORVANE: bifurcations, Lyapunov exponents and chaos in 1D maps"_cp,
+     "ORVANE: bifurcaçoes, expoentes de Lyapunov e caos em mapas 1D"_cp},
+    {"A teaching tool for discrete dynamical systems x(t+1) = f(x(t))"_cp,
+     "Uma ferramenta didática para sistemas dinâmicos x(t+1) = f(x(t))"_cp},
+    {"Free software: copy it and share it with your students"_cp, "Programa livre: copie e compartilhe com seus alunos"_cp},
+    {"F1 on the calculation screen opens the on-line manual"_cp, "F1 na tela de cálculos abre o manual"_cp},
+};
+constexpr Text chooseOne{"Choose one:"_cp, "Escolha:"_cp};
+constexpr Text thanks{"Thanks for using Orvane!"_cp, "Obrigado por usar Orvane!"_cp};
+
 constexpr MenuEntry englishMenu[] = {{100, "A", "bout the program", 60, 'a', MenuAction::about},
                                      {120, "S", "tart", 58, 's', MenuAction::start},
                                      {140, "Q", "uit to DOS", 60, 'q', MenuAction::quit}};
@@ -69,7 +88,7 @@ pointer::Layout menuLayout() {
 }
 
 void runMainMenu() {
-    settings.mainMenuKey = 'j';
+    settings.mainMenuKey = 'j';  // no key yet: 'j' is no entry of the menu
     for (;;) {
         drawMainMenu();
         const pointer::Screen screen(menuLayout());
@@ -95,7 +114,7 @@ void farewell() {
     crt::write(kVersion);
     crt::write(" (free tool)");
     crt::gotoXY(31, 19);
-    crt::write(settings.english ? "Thanks for using Orvane!"_cp : "Obrigado por usar Orvane!"_cp);
+    crt::write(shown(thanks));
     crt::writeLn();
     crt::writeLn();
 }
@@ -191,35 +210,57 @@ void drawMainMenu() {
     graph::outTextXY(360, 0, kVersion);
 
     graph::setTextStyle(graph::DefaultFont, graph::HorizDir, 1);
-    const bool en = settings.english;
-    const std::string_view credits[4] = {
-        en ? "ORVANE: bifurcations, Lyapunov exponents and chaos in 1D maps"_cp
-           : "ORVANE: bifurcaçoes, expoentes de Lyapunov e caos em mapas 1D"_cp,
-        en ? "A teaching tool for discrete dynamical systems x(t+1) = f(x(t))"_cp
-           : "Uma ferramenta didática para sistemas dinâmicos x(t+1) = f(x(t))"_cp,
-        en ? "Free software: copy it and share it with your students"_cp
-           : "Programa livre: copie e compartilhe com seus alunos"_cp,
-        en ? "F1 on the calculation screen opens the on-line manual"_cp
-           : "F1 na tela de cálculos abre o manual"_cp,
-    };
-    for (int i = 0; i < 4; ++i) graph::outTextXY(10, settings.maxY - 50 + 10 * i, credits[i]);
+    for (int i = 0; i < static_cast<int>(std::size(credits)); ++i)
+        graph::outTextXY(10, settings.maxY - 50 + 10 * i, shown(credits[i]));
 
-    graph::outTextXY(50, 50, en ? "Choose one:"_cp : "Escolha:"_cp);
+    graph::outTextXY(50, 50, shown(chooseOne));
     for (const MenuEntry& e : menuEntries()) graph::outTextXY(menuHotX, e.y, e.hot);
     graph::setColor(13);
     for (const MenuEntry& e : menuEntries()) graph::outTextXY(e.restX, e.y, e.rest);
 }
 
+namespace {
+
+// Closes an open data file at the end of a run that was ended from outside (the window
+// closed, a spent key script, a signal, an error elsewhere): its last lines are written
+// and a failure is reported like any other, on standard error. The exit code: the
+// ending's own when it was a signal or an error report, else the failure's number.
+int closeDataFileAtEnd(const ProgramExit& ending) {
+    try {
+        closeDataFile();
+    } catch (const ProgramExit& failure) {
+        closeDataFileQuietly();
+        if (ending.signalNumber == 0 && !ending.leaveGraphics) return failure.code;
+    }
+    return ending.code;
+}
+
+// The exit code of a run whose end was held on the screen: a signal that came
+// meanwhile ends it with its own code.
+int codeAfterHold(int code) {
+    try {
+        platform::endIfSignalled();
+    } catch (const ProgramExit& signalled) {
+        return signalled.code;
+    }
+    return code;
+}
+
+}  // namespace
+
 int runProgram(int argc, char** argv) {
     settings = Settings{};
     try {
         programBody(argc, argv);
+        closeDataFile();
+        platform::endIfSignalled();
         return 0;
     } catch (const ProgramExit& exit) {
-        closeDataFileQuietly();
+        const int code = closeDataFileAtEnd(exit);
         crt::noSound();
-        if (exit.leaveGraphics) showErrorReport(exit.report);
-        return exit.code;
+        if (!exit.leaveGraphics) return code;
+        showErrorReport(exit.report);
+        return exit.signalNumber ? code : codeAfterHold(code);
     }
 }
 
@@ -234,7 +275,25 @@ void enterDesktopFolder() {
                  folder.empty() ? "~/ORVANE" : folder.c_str(), reason.c_str());
 }
 
+// Standard input, output and error that were closed by whoever started the program
+// are opened on /dev/null: otherwise the first file the program opens would take
+// descriptor 2 and receive its messages.
+void openStandardStreams() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+#endif
+}
+
 int orvaneMain(int argc, char** argv) {
+    openStandardStreams();
+    platform::installSignalHandlers();
     files::reportFileSizeLimitAsError();
     CommandLine line = readCommandLine(argc, argv);
     if (line.help || line.version) {
@@ -247,6 +306,10 @@ int orvaneMain(int argc, char** argv) {
     argc = static_cast<int>(line.programArguments.size()) - 1;
     argv = line.programArguments.data();
 
+    if (std::string error; !printer::readTimeLimits(error)) {
+        std::fprintf(stderr, "orvane: %s\n", error.c_str());
+        return headless::exitUsage;
+    }
     const std::string video = environment("ORVANE_VIDEO");
     if (video == "headless") {
         headless::Options options;
@@ -262,7 +325,12 @@ int orvaneMain(int argc, char** argv) {
             }
             options.pollBound = std::max(1LL, std::atoll(patience.c_str()));
         }
-        platform::start(headless::makeBackend(options));
+        try {
+            platform::start(headless::makeBackend(options));  // reads the script's first key
+        } catch (const ProgramExit& exit) {
+            platform::stop();
+            return exit.code;
+        }
     } else if (video.empty() || video == "sdl") {
         std::string error;
         std::unique_ptr<Backend> screen = window::makeBackend(error);

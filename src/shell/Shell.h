@@ -3,9 +3,6 @@
 #include <cstdint>
 #include <string_view>
 
-// The version shown in the main menu, the farewell box and --version.
-inline constexpr std::string_view programVersion = "0.54";
-
 // The whole program: returns its exit code. Reads the options (--help, --version,
 // --desktop), then chooses the backend from ORVANE_VIDEO.
 int orvaneMain(int argc, char** argv);

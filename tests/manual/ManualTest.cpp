@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -312,6 +315,44 @@ TEST_F(ManualRedraw, OverwriteQuestion) {
         EXPECT_TRUE(redrawn);
         EXPECT_EQ(page.substr(0, 11), " Commands: ");
         EXPECT_EQ(dir.read("orvane.doc"), a.overwrites ? manualFile() : "old");
+    }
+}
+
+// Anything of the name is asked about, not only an ordinary file: a FIFO (which the
+// export would otherwise replace without a word) and a link, even one that leads
+// nowhere. y replaces the name itself with the manual; a link's target stays as it was.
+TEST_F(ManualRedraw, AnythingNamedOrvaneDocIsAskedAbout) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    } cases[] = {
+        {"FIFO", [] { mkfifo("orvane.doc", 0644); }, [] { return fs::is_fifo(fs::symlink_status("orvane.doc")); }},
+        {"link to nothing", [] { fs::create_symlink("missing.txt", "orvane.doc"); },
+         [] { return fs::is_symlink(fs::symlink_status("orvane.doc")) && !fs::exists("missing.txt"); }},
+        {"link to a file",
+         [] {
+             std::ofstream("target.txt") << "kept";
+             fs::create_symlink("target.txt", "orvane.doc");
+         },
+         [] { return fs::is_symlink(fs::symlink_status("orvane.doc")); }},
+    };
+    for (const Case& c : cases) {
+        for (const char answer : {'n', 'y'}) {
+            SCOPED_TRACE(std::string(c.name) + ", answer " + answer);
+            test::TempDir caseDir;
+            c.make();
+            EXPECT_EQ(test::runProgram(std::string("<Enter><F1>F<text:asked.txt>") + answer + "<Esc><Esc>q"), 0);
+            EXPECT_NE(caseDir.read("asked.txt").find("File already exist! Overwrite (Y/N)?"), std::string::npos);
+            if (answer == 'n') {
+                EXPECT_TRUE(c.unchanged());
+            } else {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("orvane.doc")));
+                EXPECT_EQ(caseDir.read("orvane.doc"), manualFile());
+            }
+            if (fs::exists("target.txt")) EXPECT_EQ(caseDir.read("target.txt"), "kept");
+        }
     }
 }
 

@@ -87,10 +87,13 @@ TEST_F(MapCatalogue, EveryMapIsInEveryDerivedList) {
         EXPECT_EQ(findMap(entry.kind), &entry);
         char dispatched = 0;
         bool sameValues = false;
+        // Arguments the compiler cannot fold: it would compute exp or sin of constants
+        // its own way, not the processor's.
+        volatile long double x = 0.3L, a = 0.9L, b = 2.5L;
         maps::withMapOfRow(rowOf(entry), [&]<class Map>() {
             dispatched = Map::facts.kind;
-            sameValues = Map::map(0.3L, 0.9L, 2.5L) == entry.map(0.3L, 0.9L, 2.5L) &&
-                         Map::derivative(0.3L, 0.9L, 2.5L) == entry.derivative(0.3L, 0.9L, 2.5L);
+            sameValues = Map::map(x, a, b) == entry.map(x, a, b) &&
+                         Map::derivative(x, a, b) == entry.derivative(x, a, b);
         });
         EXPECT_EQ(dispatched, entry.kind);
         EXPECT_TRUE(sameValues);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/Crt.h"
 #include "platform/Headless.h"
 #include "platform/KeyCodes.h"
+#include "platform/SystemCalls.h"
 #include "runtime/ProgramExit.h"
 #include "support/Harness.h"
 
@@ -121,6 +126,42 @@ TEST(KeyScript, ARunThatNeverWaitsStillEnds) {
     }
     EXPECT_LE(headless::virtualTimeMs(), 3'602'000);
     test::stopMachine();
+}
+
+// Snapshots are written under a temporary name and renamed: one that fails at any step
+// leaves an older file of that name as it was, and nothing beside it.
+TEST(Snapshots, WholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        sys::Call failing;  // Chmod: nothing fails (the permissions are not the picture's)
+    } cases[] = {{"creating", sys::Call::Open},
+                 {"closing", sys::Call::Close},
+                 {"renaming", sys::Call::Rename},
+                 {"nothing", sys::Call::Chmod}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        for (const char* name : {"old.png", "old.txt"}) std::ofstream(name) << "old";
+        sys::faults::reset();
+        sys::faults::arm(c.failing, 1, EIO);
+        sys::faults::arm(c.failing, 2, EIO);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(test::runProgram("<shot:old.png><text:old.txt>q"), 0);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        sys::faults::reset();
+        const bool fails = c.failing != sys::Call::Chmod;
+        EXPECT_EQ(dir.read("old.png") == "old", fails);
+        EXPECT_EQ(dir.read("old.txt") == "old", fails);
+        if (fails) {
+            EXPECT_NE(errors.find("cannot write the screen picture old.png"), std::string::npos) << errors;
+            EXPECT_NE(errors.find("cannot write the text screen old.txt"), std::string::npos) << errors;
+        } else {
+            EXPECT_EQ(dir.read("old.png").substr(1, 3), "PNG");
+        }
+        int names = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++names;
+        EXPECT_EQ(names, 2) << "files beside the snapshots";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,23 +26,7 @@
 
 namespace {
 
-// Sets an environment variable for the life of the object (unset for nullptr).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test::ScopedEnv;
 
 const std::string esc = "\x1B";
 const std::string jobHead = esc + "E" + esc + "*t100R" + esc + "*r0A";
@@ -308,8 +293,33 @@ const char* const noDefaultLpstat =
     "-a) echo 'lpstat: Invalid destination name in list \"'\"$2\"'\".' >&2; exit 1 ;;\n"
     "esac\n";
 const char* const noServerLpstat = "echo 'lpstat: Scheduler is not running.' >&2\nexit 1\n";
-// A print server that never answers: lpstat is given a few seconds, then stopped.
+// A print server that never answers: lpstat is given its time, then stopped; also
+// when it has closed its output first.
 const char* const silentLpstat = "exec sleep 60\n";
+const char* const closedThenSilentLpstat = "exec >/dev/null 2>&1\nexec sleep 3600\n";
+
+// Short time limits for lp and lpstat while it lives, so that a print service that
+// hangs costs the tests little.
+class ShortTimeLimits {
+public:
+    ShortTimeLimits() {
+        lp_.emplace("ORVANE_LP_TIMEOUT", "0.3");
+        lpstat_.emplace("ORVANE_LPSTAT_TIMEOUT", "0.3");
+        read();
+    }
+    ~ShortTimeLimits() {
+        lp_.reset();
+        lpstat_.reset();
+        read();
+    }
+
+private:
+    static void read() {
+        std::string error;
+        EXPECT_TRUE(printer::readTimeLimits(error)) << error;
+    }
+    std::optional<ScopedEnv> lp_, lpstat_;
+};
 
 // A stand-in for lp in a directory put first on the search path: it records its
 // arguments and its standard input, and exits with the given status. Beside it an
@@ -399,6 +409,41 @@ TEST_F(Print, LpThatFailsEndsTheProgram) {
     }
 }
 
+// An lp that hangs, before reading the job or after it, is ended at its time limit and
+// the print has failed; nothing of it is left running.
+TEST_F(Print, LpThatHangsIsEndedAtItsTimeLimit) {
+    ScopedEnv printer("ORVANE_PRINTER", "lp");
+    ShortTimeLimits limits;
+    struct Case {
+        const char* name;
+        const char* lp;
+    } cases[] = {
+        {"reads nothing", "exec sleep 60\n"},
+        {"reads the job, then hangs", "cat > \"$dir/job\"\nexec sleep 60\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir caseDir;
+        FakeLp fake(caseDir.path(), 0);
+        {
+            std::ofstream lp(caseDir.path() / "bin" / "lp");
+            lp << "#!/bin/sh\ndir=$(dirname \"$0\")\necho $$ > \"$dir/pid\"\n" << c.lp;
+        }
+        testing::internal::CaptureStderr();
+        try {
+            sendJob(std::string(1 << 20, 'x'));  // more than a pipe holds
+            ADD_FAILURE() << "the hanging lp was not reported";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, 160);
+            EXPECT_NE(e.report.find("within 0.3 seconds"), std::string::npos) << e.report;
+        }
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Runtime error 160"), std::string::npos);
+        const pid_t lp = std::atoi(fake.read("pid").c_str());
+        ASSERT_GT(lp, 0);
+        EXPECT_NE(kill(lp, 0), 0) << "lp is still running";
+    }
+}
+
 TEST_F(Print, LpMissingMeansNotReady) {
     ScopedEnv printer("ORVANE_PRINTER", "lp");
     ScopedEnv path("PATH", dir.path().c_str());
@@ -410,6 +455,7 @@ TEST_F(Print, LpMissingMeansNotReady) {
 // nothing is sent otherwise.
 TEST_F(Print, LpIsReadyOnlyWhenLpstatSaysTheQueueAcceptsJobs) {
     ScopedEnv german("LANG", "de_DE.UTF-8");
+    ShortTimeLimits limits;
     struct Case {
         const char* name;
         const char* setting;
@@ -424,6 +470,7 @@ TEST_F(Print, LpIsReadyOnlyWhenLpstatSaysTheQueueAcceptsJobs) {
         {"named queue unknown", "lp:office", noDefaultLpstat, false, "-a|office|"},
         {"no print server", "lp", noServerLpstat, false, "-d|"},
         {"print server that does not answer", "lp", silentLpstat, false, "-d|"},
+        {"print server that closes its output and then hangs", "lp", closedThenSilentLpstat, false, "-d|"},
         {"no lpstat beside lp", "lp", nullptr, false, ""},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,7 @@ for name in $settings; do
     grep -q "$name" <<<"$usage" || fail "--help does not name $name"
     grep -qF "$name" "$source_dir/data/orvane.6" || fail "the man page does not name $name"
 done
-for code in 0 1 2 3 4 5 101 160 64 66; do
+for code in 0 1 2 3 4 5 101 160 64 66 129 130 131 143; do
     grep -qE "(^|[ ,])$code([ ,;]|$)" <<<"$usage" || fail "--help does not name exit code $code"
 done
 for option in --desktop --help --version; do

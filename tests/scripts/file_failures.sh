@@ -5,7 +5,8 @@
 #   last whole line, so that every line in it reads;
 # - the manual export that replaces orvane.doc and cannot be written whole leaves the
 #   old file as it was and no temporary file; one that can replaces it, keeping its
-#   permissions.
+#   permissions;
+# - a print to a file printer that cannot be written whole leaves the file as it was.
 # Usage: bash file_failures.sh PATH-TO-ORVANE
 set -u
 bin=${1:?usage: file_failures.sh PATH-TO-ORVANE}
@@ -65,6 +66,21 @@ code=$?
 [ "$(stat -c %s orvane.doc)" -gt 8000 ] || fail "orvane.doc was not replaced"
 [ "$(stat -c %a orvane.doc)" = 600 ] || fail "the new orvane.doc has mode $(stat -c %a orvane.doc), not the old 600"
 [ "$(ls -A)" = orvane.doc ] || fail "files left beside orvane.doc: $(ls -A | tr '\n' ' ')"
+
+# A print to a file printer that does not fit under the file-size limit (a full disk
+# for this file): the job is taken back, the printer file holds what it held before.
+mkdir "$work/print" && cd "$work/print" || exit 1
+printf 'old\r\n' >printer.out
+(
+    ulimit -f 20
+    ORVANE_PRINTER=$PWD/printer.out ORVANE_KEYS='<Enter>p' exec "$bin"
+) >/dev/null 2>"$work/print.err"
+code=$?
+[ $code = 101 ] || fail "a print beyond the file-size limit ended with $code, not 101"
+grep -q "printing to $PWD/printer.out: File too large" "$work/print.err" || fail "no report of the print: $(cat "$work/print.err")"
+[ "$(cat printer.out)" = "$(printf 'old\r\n')" ] || fail "the printer file keeps $(stat -c %s printer.out) bytes of a failed job"
+ORVANE_PRINTER=$PWD/printer.out ORVANE_KEYS='<Enter>p<Esc>q' "$bin" >/dev/null 2>&1
+[ "$(stat -c %s printer.out)" -gt 40000 ] || fail "a print within the limit did not reach the printer file"
 
 if [ $failures -gt 0 ]; then
     echo "file_failures: $failures failures"

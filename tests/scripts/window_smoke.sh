@@ -9,6 +9,8 @@
 # - while Caps Lock is on the title says that commands act in lower case only;
 # - q ends the program with exit code 0; closing the window does too, at once, also in
 #   the middle of a run that writes a data file, which is left with whole lines;
+# - SIGHUP and SIGTERM during a step-by-step run end it with 128 + the signal, one line
+#   on standard error and every computed line in the data file;
 # - without a display one line says how to run instead, and the exit code is 1;
 # - with no usable audio driver the program still runs, and without a sound device the
 #   terminal gets one line of the program's own, none of the sound libraries';
@@ -224,6 +226,33 @@ else
     kill -KILL "$pid" 2>/dev/null
 fi
 cd .. || exit 1
+
+# Runs 2b: SIGHUP (the terminal closed) and SIGTERM in the middle of a step-by-step
+# time evolution that saves its numbers: every line computed is in the file, which
+# equals the headless file of the same keys, and the exit code is 128 + the signal.
+steps='stse<Enter>          '
+mkdir signal-reference && (cd signal-reference && ORVANE_VIDEO=headless ORVANE_KEYS="$steps<shot:steps.png>" "$bin" >/dev/null 2>&1)
+for signal in HUP TERM; do
+    mkdir "signal-$signal" && cd "signal-$signal" || exit 1
+    SDL_AUDIODRIVER=dummy "$bin" >run.log 2>&1 &
+    pid=$!
+    wid=$(find_window)
+    if [ -n "$wid" ]; then
+        xdotool key --delay 50 --window "$wid" s t s e Return space space space space space space space space space space
+        wait_for_picture "$wid" ../signal-reference/steps.png || fail "SIG$signal: the ten steps are not on the screen"
+        kill -s "$signal" "$pid"
+        wait_for_exit "$pid"
+        code=$?
+        expected=$((128 + $(kill -l "$signal")))
+        [ $code = "$expected" ] || fail "SIG$signal in the window gave exit code $code, not $expected"
+        grep -q "^orvane: ended by SIG$signal (exit code $expected)\$" run.log || fail "SIG$signal: no line on standard error: $(cat run.log)"
+        cmp -s chaos1.dsf ../signal-reference/chaos1.dsf || fail "SIG$signal: the data file is not every line computed"
+    else
+        fail "no window appeared for the SIG$signal run"
+        kill -KILL "$pid" 2>/dev/null
+    fi
+    cd .. || exit 1
+done
 
 # Run 3: no display at all.
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" 2>&1)

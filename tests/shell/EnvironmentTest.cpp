@@ -20,7 +20,8 @@ struct EntryRun {
 
 EntryRun runEntry(const std::vector<std::pair<const char*, const char*>>& environment) {
     for (const char* name : {"ORVANE_VIDEO", "ORVANE_KEYS", "ORVANE_KEYS_FILE", "ORVANE_KEY_PATIENCE",
-                             "ORVANE_TONES", "ORVANE_SHOT_AT_EXIT", "ORVANE_TEXT_AT_EXIT"})
+                             "ORVANE_TONES", "ORVANE_SHOT_AT_EXIT", "ORVANE_TEXT_AT_EXIT", "ORVANE_LP_TIMEOUT",
+                             "ORVANE_LPSTAT_TIMEOUT"})
         unsetenv(name);
     for (const auto& [name, value] : environment) setenv(name, value, 1);
     char program[] = "orvane";
@@ -46,6 +47,11 @@ TEST(Environment, SettingsThatCannotBeUsedAreNamedInOneLine) {
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS_FILE", "."}}, 64, "folder"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "ss<Enter><Esc><after:x>q"}}, 64, "<after:x>"},
         {{{"ORVANE_VIDEO", "vga"}}, 64, "vga"},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_LP_TIMEOUT", "ten"}}, 64, "\"ten\""},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_LP_TIMEOUT", "1.2.3"}}, 64, "\"1.2.3\""},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_LPSTAT_TIMEOUT", "0"}}, 64,
+         "ORVANE_LPSTAT_TIMEOUT"},
+        {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_LPSTAT_TIMEOUT", "-5"}}, 64, "\"-5\""},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "s"}}, 66, "spent"},
         {{{"ORVANE_VIDEO", "headless"}, {"ORVANE_KEYS", "q"}, {"ORVANE_TONES", "missing-dir/tones.txt"}}, 0,
          "missing-dir/tones.txt"},

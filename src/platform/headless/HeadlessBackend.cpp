@@ -11,7 +11,11 @@
 // 66 when there is none, so no run can hang.
 #include "platform/Headless.h"
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -24,8 +28,10 @@
 #include <utility>
 
 #include "platform/Crt.h"
+#include "platform/Files.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/Signals.h"
 #include "runtime/ProgramExit.h"
 
 namespace headless {
@@ -178,10 +184,13 @@ private:
 
     static void saveText(const VideoMemory& video, const std::string& path) {
         const auto bytes = textScreenUtf8(video);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) std::fprintf(stderr, "orvane: cannot write the text screen %s\n", path.c_str());
+        const bool saved = files::writeReplacing(path, [&](const std::string& temporary) {
+            std::ofstream out(temporary, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.close();
+            return static_cast<bool>(out);
+        });
+        if (!saved) std::fprintf(stderr, "orvane: cannot write the text screen %s\n", path.c_str());
     }
 
     // The snapshots written before the head key.
@@ -273,6 +282,30 @@ private:
 
 }  // namespace
 
+bool ScriptReader::fill() {
+    const int fd = fileno(file_.get());
+    char buffer[4096];
+    for (;;) {
+        platform::endIfSignalled();
+#ifndef _WIN32
+        pollfd input{fd, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+#endif
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            fileBytes_.assign(buffer, static_cast<std::size_t>(n));
+            fileAt_ = 0;
+            return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && error_.empty())
+            error_ = std::string("cannot read on after byte ") + std::to_string(position_) + ": " +
+                     std::strerror(errno);
+        return false;
+    }
+}
+
 // <click:X,Y>, <drag:X1,Y1,X2,Y2> or <wheel:N>; nothing, with the reason in error_,
 // for anything else.
 std::optional<ScriptItem> ScriptReader::pointerItem(const std::string& body, const std::string& kind,
@@ -320,10 +353,7 @@ std::optional<ScriptItem> ScriptReader::pointerItem(const std::string& body, con
 int ScriptReader::get() {
     int c;
     if (file_) {
-        c = std::getc(file_.get());
-        if (c == EOF && std::ferror(file_.get()) && error_.empty())
-            error_ = std::string("cannot read on after byte ") + std::to_string(position_) + ": " +
-                     std::strerror(errno);
+        c = fileAt_ < fileBytes_.size() || fill() ? static_cast<unsigned char>(fileBytes_[fileAt_++]) : EOF;
     } else {
         c = textAt_ < text_.size() ? static_cast<unsigned char>(text_[textAt_++]) : EOF;
     }

@@ -9,7 +9,8 @@
 // the speaker as a square wave through SDL audio; PrtSc saving the screen as
 // orvane-screen-NNN.png in the current directory, never overwriting a file and never
 // seen by the program; closing the window ends the program at once with exit code 0
-// (a ProgramExit unwinds to the entry point). The title says for two seconds under
+// (a ProgramExit unwinds to the entry point); every wait ends within 100 ms when a
+// signal asks the program to end. The title says for two seconds under
 // which name PrtSc saved the screen (or that it could not), and says while Caps Lock
 // is on that commands act in lower case only. An error report on the text screen is
 // held until a new key press or the window's close. The device is looked at about once a
@@ -43,6 +44,7 @@
 #include "platform/Icon.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/Signals.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 
@@ -488,7 +490,7 @@ bool waitEvents(SdlState& state, std::uint64_t untilUs, bool stopAtKey) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeoutMs)) pushed |= handleEvent(state, event);
         pushed |= pumpEvents(state);  // the text event that belongs to a key-down; the title
-        if (pushed && stopAtKey) break;
+        if ((pushed && stopAtKey) || platform::stopSignal()) break;
     }
     state.lastDeviceUs = state.lastPollUs = nowUs();
     return pushed;
@@ -555,7 +557,7 @@ public:
         presentVideo(state, video);
         std::uint64_t until = nowUs() + finishDelayMs * 1000;
         SDL_Event event;
-        while (nowUs() < until) {
+        while (nowUs() < until && !platform::stopSignal()) {
             int timeoutMs = static_cast<int>(std::min<std::uint64_t>((until - nowUs() + 999) / 1000, 100));
             if (!SDL_WaitEventTimeout(&event, timeoutMs)) continue;
             if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && !event.key.repeat) ||
@@ -573,7 +575,7 @@ public:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
         const std::uint64_t graceEndUs = nowUs() + reportGraceUs;
-        for (;;) {
+        while (!platform::stopSignal()) {
             SDL_Event event;
             const bool got = SDL_WaitEventTimeout(&event, 100) != 0;
             updateTitle(state);
@@ -661,6 +663,9 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "ORVANE");
+    // SIGINT and SIGTERM are the program's own (platform/Signals.h), like SIGHUP and
+    // SIGQUIT: each ends it with its own exit code.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = "orvane: no window can be opened: " + (reason.empty() ? std::string(SDL_GetError()) : reason) + advice;
         return nullptr;

@@ -1,8 +1,10 @@
 // The browser backend: the page's canvas, keyboard and audio.
 //
-// Does: shows the video memory in the page's canvas (the page scales it by whole
-// factors); takes the DOS key bytes the page has made of its key events (the page
-// translates keys in one place, like the window's translateKey); sounds the tone as a
+// Does: shows the video memory in the page's canvas (the page scales it); takes the
+// DOS key bytes the page has made of its key events (the page translates keys in one
+// place, like the window's translateKey) and the pointer's presses, moves and wheel in
+// screen coordinates (the pointer layer makes keys of them); tells the page while a
+// number is being typed; sounds the tone as a
 // square wave through the page's audio; keeps the program's files in the browser's
 // storage, saved after every file closes (the page is also the printer: WebPrinter).
 // Blocking waits give control back to the browser (ASYNCIFY). While the program
@@ -21,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Crt.h"
 #include "platform/Files.h"
+#include "platform/Pointer.h"
 #include "platform/Window.h"
 #include "runtime/Cp437.h"
 #include "runtime/Extended.h"
@@ -32,7 +36,9 @@
 EM_JS(void, orvane_page_show, (const std::uint8_t* rgba, int length),
       { Module.orvanePage.show(HEAPU8.subarray(rgba, rgba + length)); });
 // The next key the page has queued, or -1: (kind << 24) | value with kind 0 a DOS key
-// byte, 1 an extended key's scan code, 2 a typed character's Unicode code point.
+// byte, 1 an extended key's scan code, 2 a typed character's Unicode code point; kinds
+// 3, 4 and 5 a pointer's press, move and release with value (x << 10) | y in 640x480
+// screen coordinates, kind 6 the wheel with value 1000 + notches.
 EM_JS(int, orvane_page_next_key, (), { return Module.orvanePage.nextKey(); });
 // Forgets the keys the page has queued.
 EM_JS(void, orvane_page_discard_keys, (), { while (Module.orvanePage.nextKey() >= 0) {} });
@@ -47,6 +53,8 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
+// Whether a number is being typed now: the page offers the device's numeric keyboard.
+EM_JS(void, orvane_page_number_entry, (int active), { Module.orvanePage.numberEntry(!!active); });
 // The program is ending (after its farewell or an error report).
 EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
 
@@ -106,6 +114,8 @@ public:
 
     void waitForInput(const VideoMemory& video) override {
         show(video);
+        const bool numberEntry = pointer::current().numberEntry;
+        if (numberEntry != numberEntry_) orvane_page_number_entry(numberEntry_ = numberEntry);
         while (!takeKeys()) orvane_page_wait_key();
         resumed();
     }
@@ -144,10 +154,20 @@ public:
 private:
     // Moves the page's queued keys into the key queue; true when there were any.
     static bool takeKeys() {
-        bool any = false;
+        const std::size_t before = crt::keysWaiting();
         for (int k; (k = orvane_page_next_key()) >= 0;) {
             const int kind = k >> 24, value = k & 0xFFFFFF;
-            if (kind == 1) {
+            const int x = std::min(value >> 10, VideoMemory::width - 1), y = std::min(value & 1023, VideoMemory::height - 1);
+            const auto ms = static_cast<std::int64_t>(emscripten_get_now());
+            if (kind == 3) {
+                pointer::press(x, y, ms);
+            } else if (kind == 4) {
+                pointer::move(x, y);
+            } else if (kind == 5) {
+                pointer::release(x, y, ms);
+            } else if (kind == 6) {
+                pointer::wheel(std::clamp(value - 1000, -100, 100));
+            } else if (kind == 1) {
                 platform::pushExtendedKey(static_cast<std::uint8_t>(value));
             } else if (kind == 2) {
                 const int byte = cp437::fromCodePoint(static_cast<char32_t>(value));
@@ -156,9 +176,8 @@ private:
             } else {
                 platform::pushKey(static_cast<std::uint8_t>(value));
             }
-            any = true;
         }
-        return any;
+        return crt::keysWaiting() > before;
     }
 
     // After a wait the program's time starts again.
@@ -183,6 +202,7 @@ private:
     std::vector<std::uint8_t> rgba_;
     VideoMemory lastVideo_{};
     bool shown_ = false;
+    bool numberEntry_ = false;
     std::int64_t pollCountdown_ = 4096;
     double lastPollMs_ = 0;
     double lastYieldMs_ = 0;

@@ -17,6 +17,9 @@ namespace {
 std::string job;  // the bytes of the job being collected
 }  // namespace
 
+// No print service runs beside the page: nothing to limit.
+bool readTimeLimits(std::string&) { return true; }
+
 bool ready() { return true; }
 
 void beginJob() { job.clear(); }

@@ -64,6 +64,9 @@ HANDLE openExisting(const std::string& path) {
 
 }  // namespace
 
+// No print service is started on Windows: nothing to limit.
+bool readTimeLimits(std::string&) { return true; }
+
 bool ready() {
     const std::string path = destination();
     if (path.empty()) return false;

@@ -4,7 +4,7 @@
 'use strict';
 
 const CACHE = 'orvane-page';
-const FILES = ['./', 'index.html', 'orvane-page.js', 'orvane-page.css', 'orvane.js', 'orvane.wasm'];
+const FILES = ['./', 'index.html', 'orvane-page.js', 'orvane-touch.js', 'orvane-page.css', 'orvane.js', 'orvane.wasm'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));

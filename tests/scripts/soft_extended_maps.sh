@@ -32,7 +32,7 @@ status=0
 report=""
 if [ -n "$soft64" ] && command -v nm >/dev/null 2>&1; then
     calls=$(nm -u "$soft64" | awk '{print $2}' | sed 's/@.*//' |
-            grep -xE '(sin|cos|tan|exp|exp2|log|log2|log10|pow|sqrt|fabs|floor|ceil|trunc|round|fmod|ldexp|frexp|modf|strto|atan|atan2)l|strtold|__.*l_finite' || true)
+            grep -xE '(sin|cos|tan|exp|exp2|log|log2|log10|pow|sqrt|fabs|floor|ceil|trunc|round|fmod|ldexp|frexp|modf|atan|atan2)l|strtold|__.*l_finite' || true)
     if [ -n "$calls" ]; then
         echo "FAIL: orvane_soft64 calls long double functions: $calls"
         status=1

@@ -3,7 +3,8 @@
 #   ./web.sh          build, then serve (Ctrl+C stops the server)
 #   ./web.sh build    only build
 # The page is static: any web server can host the files of build-web/ listed by
-# `ls build-web/*.{html,js,css,wasm}`.
+# `ls -d build-web/*.{html,js,css,wasm,webmanifest} build-web/icons` (with their .gz and
+# .br copies for servers that send them precompressed, see README).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-packages.sh web

@@ -3,7 +3,8 @@
 # with what `cmake --install` puts in place, under /usr: the binary, the desktop entry,
 # the icons, the man page, README, NOTICE, the copyright file and the changelog. Its
 # dependencies come from the binary's shared libraries through dpkg-shlibdeps (Debian's
-# dpkg-dev and file packages). The man page and the changelog are compressed as Debian
+# dpkg-dev and file packages), and SDL 2, which the binary opens only when it opens a
+# window, is named here. The man page and the changelog are compressed as Debian
 # wants them (gzip -9n: no name, no time stamp), so that lintian finds nothing to say.
 
 set(ORVANE_PACKAGE_CONTACT "ORVANE maintainers <orvane@example.org>"
@@ -45,6 +46,19 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The package that holds the SDL 2 library on this system (libsdl2-2.0-0 on Debian 12
+# and Ubuntu), at the oldest release with every function the window uses
+# (src/platform/sdl/SdlLibrary.h); dpkg-shlibdeps's findings are added after it.
+set(ORVANE_SDL_PACKAGE libsdl2-2.0-0)
+find_program(ORVANE_DPKG dpkg)
+if(ORVANE_DPKG AND EXISTS "${SDL2_LIBDIR}/libSDL2-2.0.so.0")
+  execute_process(COMMAND ${ORVANE_DPKG} -S "${SDL2_LIBDIR}/libSDL2-2.0.so.0"
+                  OUTPUT_VARIABLE owner ERROR_QUIET RESULT_VARIABLE found)
+  if(found EQUAL 0 AND owner MATCHES "^([a-z0-9.+-]+)[:,]")
+    set(ORVANE_SDL_PACKAGE ${CMAKE_MATCH_1})
+  endif()
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ORVANE_SDL_PACKAGE} (>= 2.0.18)")
 # lp, for ORVANE_PRINTER=lp.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups-client)
 # Stop with a clear message, rather than make a package without dependencies, when

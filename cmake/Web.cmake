@@ -33,8 +33,9 @@ add_custom_command(
 
 file(GLOB_RECURSE ORVANE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(FILTER ORVANE_WEB_SOURCES EXCLUDE REGEX "/src/platform/(sdl|win32)/")
-# The page is the printer (src/platform/web/WebPrinter.cpp).
-list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp)
+# The page is the printer (src/platform/web/WebPrinter.cpp) and says which edition it is.
+list(REMOVE_ITEM ORVANE_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/Printer.cpp
+     ${CMAKE_SOURCE_DIR}/src/platform/Edition.cpp)
 add_executable(orvane ${ORVANE_WEB_SOURCES} ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp
                ${ORVANE_FONT_DIR}/FontTriplex.cpp)
 target_include_directories(orvane PRIVATE ${CMAKE_SOURCE_DIR}/src ${ORVANE_GENERATED_DIR})
@@ -46,9 +47,48 @@ target_link_options(orvane PRIVATE
   -sEXIT_RUNTIME=1 -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -sPRINTF_LONG_DOUBLE=1 -lidbfs.js
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS']")
 
-# The page around the program, copied beside orvane.js and orvane.wasm on every build.
+# Function names kept in the WebAssembly, for the browser's profiler
+# (tools/web-measure.py profile); the code is the same.
+option(ORVANE_WEB_PROFILING "Keep function names in orvane.wasm for profiling" OFF)
+if(ORVANE_WEB_PROFILING)
+  target_link_options(orvane PRIVATE --profiling-funcs)
+endif()
+
+# The icons of the page (favicon, app icons, a maskable one), drawn by tools/icon built
+# for this machine.
+set(ORVANE_ICON_TOOL ${CMAKE_BINARY_DIR}/host/orvane_icon)
+set(ORVANE_WEB_ICONS ${CMAKE_BINARY_DIR}/icons/orvane-32.png ${CMAKE_BINARY_DIR}/icons/orvane-192.png
+    ${CMAKE_BINARY_DIR}/icons/orvane-512.png ${CMAKE_BINARY_DIR}/icons/orvane-maskable-512.png)
+set(ORVANE_ICON_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp ${CMAKE_SOURCE_DIR}/src/platform/Icon.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/VideoMemory.cpp ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SystemCalls.cpp ${CMAKE_SOURCE_DIR}/src/runtime/Cp437.cpp
+    ${CMAKE_SOURCE_DIR}/src/runtime/ProgramExit.cpp
+    ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp ${ORVANE_FONT_DIR}/FontTriplex.cpp)
+add_custom_command(
+  OUTPUT ${ORVANE_ICON_TOOL}
+  COMMAND ${ORVANE_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src -I${ORVANE_GENERATED_DIR} ${ORVANE_ICON_TOOL_SOURCES} -lpng -lz
+          -o ${ORVANE_ICON_TOOL}
+  DEPENDS ${ORVANE_ICON_TOOL_SOURCES}
+  COMMENT "Building the icon painter for this machine"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${ORVANE_WEB_ICONS}
+  COMMAND ${ORVANE_ICON_TOOL} --web ${CMAKE_BINARY_DIR}/icons
+  DEPENDS ${ORVANE_ICON_TOOL}
+  VERBATIM)
+
+# The page around the program, copied beside orvane.js and orvane.wasm on every build;
+# then the service worker gets the build's version (a digest of the page's files) and
+# the files get precompressed .gz (and .br) copies for servers that send them.
 set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+find_program(ORVANE_GZIP gzip)
+find_program(ORVANE_BROTLI brotli)
 add_custom_target(orvane_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ORVANE_WEB_PAGE_DIR}/index.html ${ORVANE_WEB_PAGE_DIR}/orvane-page.js
-          ${ORVANE_WEB_PAGE_DIR}/orvane-touch.js ${ORVANE_WEB_PAGE_DIR}/orvane-page.css ${ORVANE_WEB_PAGE_DIR}/sw.js ${CMAKE_BINARY_DIR}
+          ${ORVANE_WEB_PAGE_DIR}/orvane-touch.js ${ORVANE_WEB_PAGE_DIR}/orvane-page.css
+          ${ORVANE_WEB_PAGE_DIR}/orvane.webmanifest ${CMAKE_BINARY_DIR}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR} -DWORKER=${ORVANE_WEB_PAGE_DIR}/sw.js
+          -DGZIP=${ORVANE_GZIP} -DBROTLI=${ORVANE_BROTLI} -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+  DEPENDS ${ORVANE_WEB_ICONS}
   VERBATIM)
+add_dependencies(orvane_page orvane)

@@ -13,11 +13,13 @@ test_packages=(libgtest-dev libbenchmark-dev python3
                cups-client                                                   # printer readiness
                dpkg-dev file desktop-file-utils lintian                      # the Debian package
                clang libclang-rt-14-dev                                      # fuzzing
-               emscripten chromium python3-websocket                         # the browser edition
+               emscripten chromium python3-websocket brotli                  # the browser edition
+               firefox-esr webkit2gtk-driver                                 # ... in Firefox and WebKit
                g++-aarch64-linux-gnu qemu-user                               # Extended on ARM64
                g++-mingw-w64-x86-64-posix wine64 nsis unzip                  # the Windows edition
 )
-web_packages=(cmake g++ make zlib1g-dev console-setup-linux hershey-fonts-data emscripten python3)
+web_packages=(cmake g++ make zlib1g-dev libpng-dev console-setup-linux hershey-fonts-data emscripten python3
+              brotli)
 packages=("${run_packages[@]}")
 case "${1:-test}" in
     run) ;;

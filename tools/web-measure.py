@@ -1,10 +1,18 @@
 #!/usr/bin/python3
 """Measures the browser edition in headless Chromium against the desktop program.
 
-  web-measure.py bench [--runs N]        run times of the default bifurcation diagram and
+  web-measure.py bench [--runs N] [--map M]
+                                         run times of the default bifurcation diagram and
                                          of the large sweep (transient 10000, 5000 points)
-                                         in the page, and the longest gap between two
+                                         of map M (1 Logistic .. 7 User; 1 unless given)
+                                         in the page beside the desktop program's (a
+                                         headless process of the run less one that only
+                                         sets up), and the longest gap between two
                                          painted frames while they run
+  web-measure.py profile [--map M]       where the large sweep of map M spends its time in
+                                         the page: the functions with the most samples of
+                                         the browser's profiler (configure the page with
+                                         -DORVANE_WEB_PROFILING=ON to see their names)
   web-measure.py compare                 how many data files of the page differ from the
                                          desktop's, per map, over every picture and
                                          several starting values x(0)
@@ -20,6 +28,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
@@ -29,7 +38,7 @@ from map_names import map_names  # noqa: E402
 
 PICTURES = "bytf"
 STARTS = ["", "x0.3<Enter>", "x0.61<Enter>", "x0.123<Enter>", "x0.77<Enter>"]
-LARGE_SWEEP = "sdct10000<Enter>n5000<Enter>m"
+LARGE_SWEEP = "dct10000<Enter>n5000<Enter>m"
 
 
 def timed_runs(session, set_up, run, count):
@@ -44,20 +53,62 @@ def timed_runs(session, set_up, run, count):
     return statistics.median(times), max(gaps)
 
 
+def desktop_ms(binary, set_up, run, count):
+    """The desktop program's time for the run: a headless process with it, less one
+    that only sets up (median wall times)."""
+    def median_ms(keys):
+        times = []
+        for _ in range(count):
+            env = dict(os.environ, ORVANE_VIDEO="headless", ORVANE_KEYS=keys)
+            start = time.perf_counter()
+            subprocess.run([os.path.abspath(binary)], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           cwd=tempfile.gettempdir(), timeout=600, check=True)
+            times.append(1000 * (time.perf_counter() - start))
+        return statistics.median(times)
+    return median_ms(set_up + run + "<Esc>qq") - median_ms(set_up + "qq")
+
+
 def bench(args):
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     try:
-        for name, set_up, run in (("default bifurcation diagram", "sb", "<Enter>"),
-                                  ("large sweep (transient 10000, 5000 points)", LARGE_SWEEP + "b", "<Enter>")):
+        chosen = "sm%d" % args.map
+        print(map_names(args.binary).get(args.map, "map %d" % args.map))
+        for name, set_up, run in (("default bifurcation diagram", chosen + "b", "<Enter>"),
+                                  ("large sweep (transient 10000, 5000 points)", chosen + LARGE_SWEEP + "b",
+                                   "<Enter>")):
             median, gap = timed_runs(session, set_up, run, args.runs)
-            print("%-45s %9.1f ms   longest frame gap %5.0f ms" % (name, median, gap))
+            desktop = desktop_ms(args.binary, set_up, run, args.runs)
+            print("%-45s %9.1f ms   desktop %8.1f ms (x%5.1f)   longest frame gap %5.0f ms" %
+                  (name, median, desktop, median / desktop, gap))
     finally:
         session.close()
 
 
+def profile(args):
+    session = browser.ChromiumSession(args.page)
+    try:
+        session.open()
+        session.type_script("sm%d" % args.map + LARGE_SWEEP + "b")
+        session.call("Profiler.enable")
+        session.call("Profiler.setSamplingInterval", interval=200)
+        session.call("Profiler.start")
+        session.type_script("<Enter>", timeout=600)
+        nodes = session.call("Profiler.stop")["profile"]["nodes"]
+    finally:
+        session.close()
+    samples = {}
+    for node in nodes:
+        name = node["callFrame"]["functionName"] or "(anonymous)"
+        samples[name] = samples.get(name, 0) + node.get("hitCount", 0)
+    total = sum(samples.values()) or 1
+    print("%s: %d samples" % (map_names(args.binary).get(args.map, "map %d" % args.map), total))
+    for name, count in sorted(samples.items(), key=lambda item: -item[1])[:args.top]:
+        print("%6.1f %%  %s" % (100.0 * count / total, name[:150]))
+
+
 def compare(args):
     binary = os.path.abspath(args.binary)
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     work = tempfile.mkdtemp(prefix="orvane-compare-")
     try:
         for number, name in map_names(binary).items():
@@ -92,7 +143,7 @@ def compare(args):
 
 
 def screenshot(args):
-    session = browser.Session(args.page)
+    session = browser.ChromiumSession(args.page)
     try:
         session.call("Emulation.setDeviceMetricsOverride", width=940, height=500, deviceScaleFactor=1, mobile=False)
         session.open()
@@ -112,11 +163,15 @@ def main():
     commands = parser.add_subparsers(dest="command", required=True)
     b = commands.add_parser("bench")
     b.add_argument("--runs", type=int, default=3)
+    b.add_argument("--map", type=int, default=1)
+    p = commands.add_parser("profile")
+    p.add_argument("--map", type=int, default=1)
+    p.add_argument("--top", type=int, default=25)
     commands.add_parser("compare")
     s = commands.add_parser("screenshot")
     s.add_argument("file")
     args = parser.parse_args()
-    {"bench": bench, "compare": compare, "screenshot": screenshot}[args.command](args)
+    {"bench": bench, "profile": profile, "compare": compare, "screenshot": screenshot}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 // The text of the on-line manual: 178 lines of code page 437, each at most 79 characters
 // so that none wraps on the 80-column text screen. Trailing blanks belong to the lines.
+// The page in a web browser replaces the lines where its facts differ.
 #include <cstddef>
 #include <iterator>
 #include <string_view>
 
 #include "manual/Manual.h"
+#include "platform/Edition.h"
 #include "runtime/Cp437.h"
 #include "runtime/Version.h"
 
@@ -217,9 +219,41 @@ constexpr std::string_view manualLines[] = {
 
 static_assert(std::size(manualLines) == manualLineCount, "the manual has 178 lines");
 
+// Where the page in a web browser differs in fact (files, printing, the libraries), its
+// manual says so in these lines instead.
+struct PageLine {
+    int number;
+    std::string_view text;
+};
+constexpr PageLine pageLines[] = {
+    {148, "  Running ORVANE in a web browser"_cp},
+    {149, "  The page starts ORVANE with English texts; its Português button asks,"_cp},
+    {150, "  then starts it again with Portuguese texts (this manual stays English)."_cp},
+    {151, "  The files ORVANE writes stay in this browser's storage for this site and"_cp},
+    {152, "  are kept between visits: a data file chaosN.dsf for each run while Save"_cp},
+    {153, "  (s) is on, N being one more than the number of .dsf files already there,"_cp},
+    {154, "  and the manual as orvane.doc (key f). The Files list beside the screen"_cp},
+    {155, "  downloads or deletes them; clearing the site's data deletes them all."_cp},
+    {156, "  In Portuguese some command keys differ: see the help screen (h or u)."_cp},
+    {157, "  In this viewer the arrows, PgUp, PgDn, Home and End move; Esc ends it."_cp},
+    {158, ""_cp},
+    {159, "  Printing"_cp},
+    {160, "  The key p prints through the browser: its print dialog opens with the"_cp},
+    {161, "  screen as a page, every pixel that is not black as black on white. The"_cp},
+    {162, "  job a PCL printer would get is kept among the Files as orvaneN.pcl, N"_cp},
+    {163, "  being the next free number: a raster page at 100 dots per inch, the"_cp},
+    {164, "  screen turned a quarter turn, to send to such a printer."_cp},
+    {165, "  The page and its files keep working without a network once it has been"_cp},
+    {166, "  opened, and the browser can install it as an app."_cp},
+    {173, "  of Debian's console-setup package. The page draws in the browser's"_cp},
+    {174, "  canvas and sounds through Web Audio."_cp},
+};
+
 consteval bool everyLineFits() {
     for (std::string_view line : manualLines)
         if (line.size() > 79) return false;
+    for (const PageLine& line : pageLines)
+        if (line.text.size() > 79 || line.number < 1 || line.number > manualLineCount) return false;
     return true;
 }
 static_assert(everyLineFits(), "a manual line is wider than 79 characters");
@@ -228,5 +262,8 @@ static_assert(everyLineFits(), "a manual line is wider than 79 characters");
 
 std::string_view manualLine(int number) {
     if (number < 1 || number > manualLineCount) return {};
+    if (platform::inBrowser())
+        for (const PageLine& line : pageLines)
+            if (line.number == number) return line.text;
     return manualLines[number - 1];
 }

@@ -89,7 +89,9 @@ bool writeReplacing(const std::string& path, const std::function<bool(const std:
     // The permissions of any new file, not mkostemp's private ones.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    (void)sys::chmod(fd, 0666 & ~mask);  // a file system without permissions keeps its own
+    // The owner keeps reading and writing (a browser's file system reports the mask 0777);
+    // a file system without permissions keeps its own.
+    (void)sys::chmod(fd, (0666 & ~mask) | S_IRUSR | S_IWUSR);
 #endif
     const bool written = sys::close(fd) == 0 && write(temporary) &&
                          sys::rename(temporary.c_str(), path.c_str()) == 0;
@@ -139,7 +141,9 @@ void OutputFile::createReplacement(std::string_view name) {
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        // The owner always keeps reading and writing what he writes: a browser's file
+        // system reports the mask 0777, which would leave the file unreadable.
+        mode = (0666 & ~mask) | S_IRUSR | S_IWUSR;
     }
     if (sys::chmod(fd_, mode) != 0)
         std::fprintf(stderr, "orvane: %s keeps the permissions 0600 instead of %04o: %s\n", name_.c_str(),

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Fonts.h"
 #include "platform/Machine.h"
@@ -112,6 +114,34 @@ int triplexAdvance(std::uint8_t ch, double scale) {
 }
 
 int bitmapScale() { return std::max(state().textSize, 1); }
+
+// A text as written: where its pixels are, and a digest of them just after.
+struct WrittenText {
+    long long left, top, right, bottom;  // absolute, inclusive, within the screen
+    std::uint64_t digest;
+    std::string text;
+};
+std::vector<WrittenText> writtenTexts;
+constexpr std::size_t writtenTextsKept = 512;
+
+std::uint64_t pixelDigest(long long left, long long top, long long right, long long bottom) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (long long y = top; y <= bottom; ++y)
+        for (long long x = left; x <= right; ++x) h = (h ^ video().pixels[y * kWidth + x]) * 1099511628211ull;
+    return h;
+}
+
+bool stillShown(const WrittenText& t) { return pixelDigest(t.left, t.top, t.right, t.bottom) == t.digest; }
+
+void rememberText(long long left, long long top, long long right, long long bottom, std::string_view text) {
+    left = std::max(left, 0LL), top = std::max(top, 0LL);
+    right = std::min(right, static_cast<long long>(kWidth - 1)), bottom = std::min(bottom, static_cast<long long>(kHeight - 1));
+    if (left > right || top > bottom || text.find_first_not_of(' ') == std::string_view::npos) return;
+    if (writtenTexts.size() >= writtenTextsKept)
+        std::erase_if(writtenTexts, [](const WrittenText& t) { return !stillShown(t); });
+    if (writtenTexts.size() >= writtenTextsKept) writtenTexts.erase(writtenTexts.begin());
+    writtenTexts.push_back({left, top, right, bottom, pixelDigest(left, top, right, bottom), std::string(text)});
+}
 }  // namespace
 
 int registerDriver() { return 0; }
@@ -141,6 +171,7 @@ void setGraphMode(int mode) {
     v.graphicsMode = true;
     v.backgroundColour = 0;
     v.pixels.fill(0);
+    writtenTexts.clear();
 }
 
 int getGraphMode() { return state().mode; }
@@ -157,6 +188,7 @@ ViewPort getViewSettings() { return state().viewPort; }
 
 void clearDevice() {
     video().pixels.fill(0);
+    writtenTexts.clear();
     state().viewPort = {0, 0, kWidth - 1, kHeight - 1, true};
     state().currentX = state().currentY = 0;
 }
@@ -248,11 +280,41 @@ int textWidth(std::string_view text) {
     return width;
 }
 
+namespace {
+void drawText(long long penX, long long top, std::string_view text);
+}  // namespace
+
 void outTextXY(int x, int y, std::string_view text) {
+    const long long left = absX(x), top = absY(y);
+    drawText(left, top, text);
+    const long long height = state().font == DefaultFont ? 8LL * bitmapScale() : textHeight(text);
+    rememberText(left, top, left + textWidth(text) - 1, top + height - 1, text);
+}
+
+std::string shownTexts() {
+    std::vector<const WrittenText*> shown;
+    for (const WrittenText& t : writtenTexts)
+        if (stillShown(t)) shown.push_back(&t);
+    std::stable_sort(shown.begin(), shown.end(), [](const WrittenText* a, const WrittenText* b) {
+        return a->top != b->top ? a->top < b->top : a->left < b->left;
+    });
+    std::string lines;
+    long long lineTop = -1, lineRight = -1;
+    for (const WrittenText* t : shown) {
+        // Texts closer than half a character (a hot letter in its own colour and the
+        // rest of its word) read as one word.
+        if (!lines.empty() && (t->top != lineTop || t->left > lineRight + 4)) lines += t->top == lineTop ? "  " : "\n";
+        lineTop = t->top, lineRight = t->right;
+        const std::size_t first = t->text.find_first_not_of(' '), last = t->text.find_last_not_of(' ');
+        lines += t->text.substr(first, last - first + 1);
+    }
+    return lines;
+}
+
+namespace {
+void drawText(long long penX, long long top, std::string_view text) {
     const ClipRect clip = clipRect();
     const int colour = state().colour;
-    long long penX = absX(x);
-    const long long top = absY(y);
     if (state().font == DefaultFont) {
         const int s = bitmapScale();
         for (unsigned char ch : text) {
@@ -291,6 +353,7 @@ void outTextXY(int x, int y, std::string_view text) {
     }
     state().writeMode = savedMode;
 }
+}  // namespace
 
 int getPixel(int x, int y) {
     const long long ax = absX(x), ay = absY(y);

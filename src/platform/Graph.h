@@ -6,6 +6,7 @@
 // viewport. Everything draws into the machine's video memory; backends show it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace graph {
@@ -66,6 +67,10 @@ void setTextStyle(int font, int direction, int size);
 int textHeight(std::string_view text);
 int textWidth(std::string_view text);
 void outTextXY(int x, int y, std::string_view text);
+// The texts written with outTextXY that the screen still shows as they were written
+// (their pixels untouched since), as code page 437 lines from the top, the texts of
+// one line left to right: what a screen reader is given of a graphics screen.
+std::string shownTexts();
 
 int getPixel(int x, int y);  // colour index, viewport coordinates; 0 outside the screen
 // The BIOS write-dot: absolute screen coordinates, no viewport, no clipping beyond the

@@ -191,6 +191,12 @@ void sweepInLanes(Kernel& kernel, Commit&& commit) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+#define ORVANE_UNINSTRUMENTED_LOOP [[gnu::noinline]]
+#else
+#define ORVANE_UNINSTRUMENTED_LOOP
+#endif
+
 // Steps every lane in turn until a step ends a column (a lane that ends is not stepped
 // again).
 template <class Kernel, class Lane, class Result, std::size_t Lanes>
@@ -268,8 +274,12 @@ struct ColumnKernel {
     }
     bool ended(const Lane& lane) const { return lane.ended; }
 
+    // In the browser edition every function that can reach a wait for the page saves
+    // and restores its state around its calls (ASYNCIFY), which slows its loops; this
+    // loop never waits, and as a function of its own it runs without that.
     template <std::size_t Lanes>
-    void runUntilOneEnds(std::array<Lane, Lanes>& lanes, std::array<Values*, Lanes>& results) const {
+    ORVANE_UNINSTRUMENTED_LOOP void runUntilOneEnds(std::array<Lane, Lanes>& lanes,
+                                                    std::array<Values*, Lanes>& results) const {
         if constexpr (IsInline<Map>::value) {
             // Stretches of steps in which no lane records xT or ends by its count. A lane
             // in its transient only maps and stores; a lane past it also keeps the step

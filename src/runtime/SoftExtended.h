@@ -154,17 +154,60 @@ private:
     friend SoftExtended softTrunc(SoftExtended);
 };
 
+// In WebAssembly a SoftExtended argument or result passes through memory: + - and *
+// are written into the loops that use them.
+#if defined(__wasm__)
+#define ORVANE_SOFT_INLINE [[gnu::always_inline]]
+#else
+#define ORVANE_SOFT_INLINE
+#endif
+
 namespace soft_detail {
+// The 128-bit steps of + - * on the two 64-bit halves. Where the processor has no
+// 64x64-bit product with a 128-bit result (WebAssembly), the compiler makes every
+// 128-bit multiplication and every shift by a variable count a call into its support
+// library that passes the operands through memory; these keep them inline.
+constexpr std::uint64_t high64(unsigned __int128 v) { return static_cast<std::uint64_t>(v >> 64); }
+constexpr unsigned __int128 join64(std::uint64_t high, std::uint64_t low) {
+    return (static_cast<unsigned __int128>(high) << 64) | low;
+}
 constexpr int countlZero128(unsigned __int128 v) {
-    const std::uint64_t hi = static_cast<std::uint64_t>(v >> 64);
+    const std::uint64_t hi = high64(v);
     return hi ? std::countl_zero(hi) : 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+// a * b from four 32x32-bit products.
+constexpr unsigned __int128 productOfHalves(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32, bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+    const std::uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
+    const std::uint64_t middle = (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+    return join64(aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
+                  (middle << 32) | (lowLow & 0xFFFFFFFFu));
+}
+constexpr unsigned __int128 product64(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm__)
+    return productOfHalves(a, b);
+#else
+    return static_cast<unsigned __int128>(a) * b;
+#endif
+}
+// v << shift, 0 <= shift < 128.
+constexpr unsigned __int128 shiftLeft(unsigned __int128 v, int shift) {
+    const std::uint64_t hi = high64(v), lo = static_cast<std::uint64_t>(v);
+    if (shift == 0) return v;
+    if (shift >= 64) return join64(lo << (shift - 64), 0);
+    return join64((hi << shift) | (lo >> (64 - shift)), lo << shift);
 }
 // v >> shift with the lost bits or'ed into the lowest bit.
 constexpr unsigned __int128 shiftRightSticky(unsigned __int128 v, int shift) {
     if (shift <= 0) return v;
     if (shift >= 128) return v != 0 ? 1 : 0;
-    const unsigned __int128 lost = v & ((static_cast<unsigned __int128>(1) << shift) - 1);
-    return (v >> shift) | (lost != 0 ? 1 : 0);
+    const std::uint64_t hi = high64(v), lo = static_cast<std::uint64_t>(v);
+    if (shift < 64) {
+        const std::uint64_t lost = lo << (64 - shift);
+        return join64(hi >> shift, (lo >> shift) | (hi << (64 - shift)) | (lost != 0 ? 1 : 0));
+    }
+    const bool lost = lo != 0 || (shift > 64 && (hi << (128 - shift)) != 0);
+    return join64(0, (shift == 64 ? hi : hi >> (shift - 64)) | (lost ? 1 : 0));
 }
 }  // namespace soft_detail
 
@@ -198,7 +241,7 @@ constexpr SoftExtended SoftExtended::nanResult(SoftExtended a, SoftExtended b) {
     return fromBits(n.se_, n.m_ | quietBit);
 }
 
-constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) {
+ORVANE_SOFT_INLINE constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool subtract) {
     const bool signA = a.signBit();
     const bool signB = b.signBit() != subtract;
     const int ea0 = a.biasedExponent(), eb0 = b.biasedExponent();
@@ -237,13 +280,17 @@ constexpr SoftExtended SoftExtended::add(SoftExtended a, SoftExtended b, bool su
     const unsigned __int128 difference = big - small;
     if (difference == 0) return SoftExtended();  // x - x is +0 when rounding to nearest
     const int shift = soft_detail::countlZero128(difference);
-    return round(negative, ea + 1 - shift, difference << shift);
+    return round(negative, ea + 1 - shift, soft_detail::shiftLeft(difference, shift));
 }
 
 // The operators are declared at namespace scope so that values with a conversion to
 // SoftExtended (the six-byte reals) combine through them as they would as long double.
-constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) { return SoftExtended::add(a, b, false); }
-constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return SoftExtended::add(a, b, true); }
+ORVANE_SOFT_INLINE constexpr SoftExtended operator+(SoftExtended a, SoftExtended b) {
+    return SoftExtended::add(a, b, false);
+}
+ORVANE_SOFT_INLINE constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) {
+    return SoftExtended::add(a, b, true);
+}
 
 constexpr bool operator==(SoftExtended a, SoftExtended b) {
     if (a.isNaN() || b.isNaN()) return false;
@@ -263,7 +310,7 @@ constexpr bool operator<=(SoftExtended a, SoftExtended b) {
 constexpr bool operator>=(SoftExtended a, SoftExtended b) { return b <= a; }
 
 
-constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
+ORVANE_SOFT_INLINE constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
     using S = SoftExtended;
     const bool negative = a.signBit() != b.signBit();
     std::uint64_t ma = a.m_, mb = b.m_;
@@ -278,7 +325,7 @@ constexpr SoftExtended operator*(SoftExtended a, SoftExtended b) {
         ea = a.normalize(ma);
         eb = b.normalize(mb);
     }
-    const unsigned __int128 product = static_cast<unsigned __int128>(ma) * mb;
+    const unsigned __int128 product = soft_detail::product64(ma, mb);
     const int exponent = ea + eb - S::bias;
     if (product >> 127) return S::round(negative, exponent + 1, product);
     return S::round(negative, exponent, product << 1);

@@ -165,3 +165,31 @@ TEST_F(Graph, BackgroundColourChangesOnlyWhatIndexZeroShows) {
 }
 
 }  // namespace
+
+// What a screen reader is given of a graphics screen: the texts whose pixels are still
+// as written, by line from the top and left to right within a line.
+TEST_F(Graph, ShownTextsAreTheWrittenTextsStillOnTheScreen) {
+    initGraph();
+    setColor(White);
+    setTextStyle(DefaultFont, HorizDir, 1);
+    outTextXY(300, 40, "right");
+    outTextXY(10, 40, "  left ");
+    outTextXY(10, 20, "top");
+    outTextXY(10, 60, "covered");
+    outTextXY(10, 80, "A");  // a hot letter in its own colour and the rest of its word
+    outTextXY(20, 80, "bout");
+    setTextStyle(TriplexFont, HorizDir, 4);
+    outTextXY(10, 100, "Title");
+    setTextStyle(DefaultFont, HorizDir, 1);
+    outTextXY(10, 200, "rewritten");
+    setFillStyle(SolidFill, Blue);
+    bar(0, 58, 200, 70);        // over "covered"
+    bar(0, 198, 200, 210);      // the value's field cleared ...
+    outTextXY(10, 200, "new");  // ... and written again
+    EXPECT_EQ(shownTexts(), "top\nleft  right\nAbout\nTitle\nnew");
+    clearDevice();
+    EXPECT_EQ(shownTexts(), "");
+    outTextXY(10, 10, "again");
+    initGraph();
+    EXPECT_EQ(shownTexts(), "");
+}

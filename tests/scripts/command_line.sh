@@ -6,7 +6,10 @@
 # - only a first argument of exactly p means Portuguese, also after --desktop;
 # - --desktop (the desktop entry's start) writes data files and the manual export in
 #   ~/ORVANE, creating it on first start; without it they land in the current
-#   directory; a ~/ORVANE that cannot be used leaves them there, named in one line.
+#   directory; a ~/ORVANE that cannot be used leaves them there, named in one line;
+# - a headless run, --help and a start without a display load no window, display or
+#   sound library; a window wanted where the SDL 2 library cannot be loaded ends with
+#   one line that says so and exit code 1.
 # Usage: bash command_line.sh PATH-TO-ORVANE
 set -u
 
@@ -107,6 +110,39 @@ code=$?
 [ -f blocked/cwd/chaos1.dsf ] || fail "with ~/ORVANE a file, the data file is not in the current directory"
 [ "$(wc -l <errors.txt)" = 1 ] && grep -q "blocked/home/ORVANE" errors.txt ||
     fail "with ~/ORVANE a file, no one line names it: $(cat errors.txt)"
+
+# The shared libraries a run loads, one name a line (the dynamic loader's own report).
+loaded_libraries() {
+    LD_DEBUG=files "$@" 2>&1 >/dev/null | sed -n 's/.*file=\([^ ]*\) .*/\1/p' | sort -u
+}
+window_libraries='SDL|X11|xcb|wayland|asound|pulse|jack|dbus|GL'
+while IFS='|' read -r what command; do
+    # shellcheck disable=SC2086
+    libraries=$(loaded_libraries env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $command)
+    grep -q '^libc\.so' <<<"$libraries" || fail "$what: the loader reported no libraries: $libraries"
+    window=$(grep -E "$window_libraries" <<<"$libraries")
+    [ -z "$window" ] || fail "$what loads $(tr '\n' ' ' <<<"$window")"
+done <<EOF
+a headless run|ORVANE_VIDEO=headless ORVANE_KEYS=q $bin
+--help|$bin --help
+a start without a display|$bin
+EOF
+
+mkdir "$work/not-sdl"
+libz=$(ldd "$bin" | awk '$1 == "libz.so.1" { print $3; exit }')
+if [ -n "$libz" ]; then
+    ln -s "$libz" "$work/not-sdl/libSDL2-2.0.so.0"
+    message=$(env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY DISPLAY=:99 LD_LIBRARY_PATH="$work/not-sdl" "$bin" 2>&1)
+    code=$?
+    [ $code = 1 ] || fail "without a usable SDL 2 library the exit code is $code, not 1"
+    [ "$(printf '%s\n' "$message" | wc -l)" = 1 ] || fail "without a usable SDL 2 library: $message"
+    case $message in
+    *"SDL 2 library cannot be loaded"*SDL_Init*ORVANE_VIDEO=headless*) ;;
+    *) fail "without a usable SDL 2 library the message does not say so: $message" ;;
+    esac
+else
+    fail "the program loads no libz.so.1 to stand in for SDL 2"
+fi
 
 if [ $failures -gt 0 ]; then
     echo "command_line: $failures failures"

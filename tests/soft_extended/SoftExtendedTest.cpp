@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "runtime/SoftExtended.h"
 
@@ -122,6 +123,34 @@ TEST(SoftExtended, ArithmeticGivesTheX87Bits) {
     checkBinary("-", [](SoftExtended a, SoftExtended b) { return a - b; }, hardSub);
     checkBinary("*", [](SoftExtended a, SoftExtended b) { return a * b; }, hardMul);
     checkBinary("/", [](SoftExtended a, SoftExtended b) { return a / b; }, hardDiv);
+}
+
+// The 128-bit steps on 64-bit halves (the WebAssembly build's products and shifts)
+// against the compiler's own 128-bit arithmetic, which this processor has.
+TEST(SoftExtended, WideStepsOnHalvesMatchTheCompilersOwn) {
+    using U = unsigned __int128;
+    const std::uint64_t ones = ~std::uint64_t(0);
+    std::vector<std::uint64_t> values = {0, 1, 2, 0xFFFFFFFFu, 0x100000000u, ones, ones - 1, SoftExtended::integerBit,
+                                         SoftExtended::integerBit | 1, 0x8000000080000000u, 0xFFFFFFFF00000000u};
+    std::mt19937_64 random(21);
+    for (int i = 0; i < 2000; ++i) values.push_back(random() >> (random() % 64));
+    int failures = 0;
+    for (std::size_t i = 0; i < values.size() && failures < 10; ++i) {
+        const std::uint64_t a = values[i], b = values[(i * 7 + 3) % values.size()];
+        const U native = static_cast<U>(a) * b;
+        const U wide = (static_cast<U>(a) << 64) | b;
+        bool same = soft_detail::productOfHalves(a, b) == native;
+        for (int shift = 0; shift < 140 && same; ++shift) {
+            const U lost = shift >= 128 ? wide : wide & ((U(1) << shift) - 1);
+            const U right = (shift >= 128 ? 0 : wide >> shift) | (lost != 0 ? 1 : 0);
+            same = soft_detail::shiftRightSticky(wide, shift) == (shift == 0 ? wide : right) &&
+                   (shift >= 128 || soft_detail::shiftLeft(wide, shift) == wide << shift);
+        }
+        if (!same) {
+            ++failures;
+            ADD_FAILURE() << std::hex << a << " and " << b;
+        }
+    }
 }
 
 TEST(SoftExtended, ComparisonsSquareRootsAndRoundingFunctionsGiveTheX87Results) {

@@ -1,10 +1,12 @@
-"""Drives ORVANE's page in headless Chromium through the DevTools protocol.
+"""Drives ORVANE's page in a real browser: headless Chromium through the DevTools
+protocol, Firefox ESR through WebDriver BiDi, or WebKit (WebKitGTK's MiniBrowser under
+a virtual X display) through classic WebDriver.
 
-A Session serves a built page folder on 127.0.0.1, starts Chromium with a fresh
-profile, opens the page and types real key events (Input.dispatchKeyEvent) written in
-the key-script notation of the headless desktop runs, so that the same script can be
-given to both. Used by the browser tests and the browser benchmark; needs Debian's
-python3-websocket (run with /usr/bin/python3).
+A session serves a built page folder on 127.0.0.1 (or uses a page address it is given),
+starts the browser with a fresh profile, opens the page and types real key events
+written in the key-script notation of the headless desktop runs, so that the same
+script can be given to both. Used by the browser tests and the browser benchmark;
+needs Debian's python3-websocket (run with /usr/bin/python3).
 """
 import base64
 import json
@@ -15,6 +17,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import urllib.error
 import urllib.request
 import zlib
 
@@ -133,45 +136,69 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Session:
-    """One Chromium with one tab on the page served from page_dir."""
+# The keys of a key script as WebDriver key values (the same in BiDi and classic WebDriver).
+WEBDRIVER_KEYS = {
+    "Enter": "\ue007", "Escape": "\ue00c", "Backspace": "\ue003", "Tab": "\ue004",
+    "ArrowUp": "\ue013", "ArrowDown": "\ue015", "ArrowLeft": "\ue012", "ArrowRight": "\ue014",
+    "Home": "\ue011", "End": "\ue010", "PageUp": "\ue00e", "PageDown": "\ue00f",
+    "Insert": "\ue016", "Delete": "\ue017",
+}
+for _n in range(1, 13):
+    WEBDRIVER_KEYS["F%d" % _n] = chr(0xE031 + _n - 1)
+WEBDRIVER_MODIFIERS = [(1, "\ue00a"), (2, "\ue009"), (8, "\ue008")]  # Alt, Control, Shift
 
-    def __init__(self, page_dir, chromium="chromium"):
+
+def webdriver_key_actions(modifiers, key):
+    """The key actions of one key press, modifiers held around it."""
+    name = key[0]
+    value = WEBDRIVER_KEYS.get(name, name)
+    held = [v for bit, v in WEBDRIVER_MODIFIERS if modifiers & bit and not (bit == 8 and len(name) == 1)]
+    return ([{"type": "keyDown", "value": v} for v in held] +
+            [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}] +
+            [{"type": "keyUp", "value": v} for v in reversed(held)])
+
+
+class Session:
+    """One browser with one tab on the page; the engine's own driving is in the
+    subclasses (navigate, run script, press keys, report console errors)."""
+
+    engine = None
+    can_download = False         # saves downloads into self.downloads
+    can_watch_console = True     # sees console errors and uncaught exceptions
+
+    def __init__(self, page_dir=None, page_url=None):
+        """Serves page_dir (a built page folder), or opens page_url as it is."""
         self.page_dir = page_dir
+        self.page_url = page_url
         self.tmp = tempfile.mkdtemp(prefix="orvane-browser-")
         self.downloads = os.path.join(self.tmp, "downloads")
         os.makedirs(self.downloads)
-        self.port = free_port()
-        self.server = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(self.port), "--bind",
-                                        "127.0.0.1", "--directory", page_dir],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        profile = os.path.join(self.tmp, "profile")
-        self.browser = subprocess.Popen([chromium] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile, "about:blank"],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.next_id = 0
-        self.events = []
-        self.ws = None
+        self.server = None
+        self.port = None
+        self.processes = []
+        if page_url is None:
+            self.port = free_port()
+            self.start_server()
         try:
-            self._connect(profile)
+            self.start()
+            if self.server:
+                self.wait_for_server()
         except Exception:
             self.close()
             raise
 
-    def _connect(self, profile):
-        port_file = os.path.join(profile, "DevToolsActivePort")
-        deadline = time.time() + 30
-        while not os.path.exists(port_file) or not open(port_file).read().strip():
-            if time.time() > deadline or self.browser.poll() is not None:
-                raise RuntimeError("Chromium did not start")
-            time.sleep(0.1)
-        debug_port = int(open(port_file).read().split()[0])
-        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % debug_port))
-        page = next(t for t in targets if t["type"] == "page")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
-        for domain in ("Runtime", "Log", "Page"):
-            self.call(domain + ".enable")
-        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
-        self.wait_for_server()
+    # ---- the page's server ----
+    def start_server(self, slow=False):
+        """Serves the page folder (page_server.py); slow: in small pieces, as over a slow
+        network."""
+        command = ["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "page_server.py"),
+                   str(self.port), self.page_dir] + (["--slow"] if slow else [])
+        self.server = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        if self.server and self.server.poll() is None:
+            self.server.terminate()
+            self.server.wait()
 
     def wait_for_server(self):
         deadline = time.time() + 10
@@ -185,27 +212,11 @@ class Session:
                 time.sleep(0.1)
 
     def url(self, query):
+        if self.page_url is not None:
+            return self.page_url + query
         return "http://127.0.0.1:%d/index.html%s" % (self.port, query)
 
-    def call(self, method, **params):
-        self.next_id += 1
-        my_id = self.next_id
-        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get("id") == my_id:
-                if "error" in message:
-                    raise RuntimeError("%s: %s" % (method, message["error"]))
-                return message.get("result", {})
-            if "method" in message:
-                self.events.append(message)
-
-    def evaluate(self, expression, await_promise=False):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
-        if "exceptionDetails" in result:
-            raise RuntimeError("page script failed: %s: %s" % (expression, result["exceptionDetails"]))
-        return result["result"].get("value")
-
+    # ---- what every engine does alike, through evaluate and press ----
     def wait_for(self, expression, timeout=60, what=None):
         deadline = time.time() + timeout
         while not self.evaluate(expression, await_promise=True):
@@ -215,23 +226,16 @@ class Session:
 
     def open(self, query=""):
         """Opens the page and waits until the program waits for its first key."""
-        self.call("Page.navigate", url=self.url(query))
+        self.navigate(self.url(query))
         self.wait_idle(60)
+        self.focus_screen()
+
+    def focus_screen(self):
         self.evaluate("document.getElementById('screen').focus()")
 
     def wait_idle(self, timeout=120):
         self.wait_for("typeof Module === 'object' && !!Module.orvanePage && Module.orvanePage.waiting",
                       timeout, "the program waiting for a key")
-
-    def press(self, modifiers, key):
-        name, code, vk, text = key
-        down = {"type": "keyDown" if text else "rawKeyDown", "modifiers": modifiers, "key": name, "code": code,
-                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
-        if text:
-            down["text"] = down["unmodifiedText"] = text
-        self.call("Input.dispatchKeyEvent", **down)
-        self.call("Input.dispatchKeyEvent", type="keyUp", modifiers=modifiers, key=name, code=code,
-                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
 
     def type_script(self, script, timeout=120):
         """Types each key once the program waits for a key, as the desktop's headless
@@ -259,6 +263,98 @@ class Session:
             return btoa(s); } catch (e) { return null; } })()""" % json.dumps(name))
         return None if encoded is None else base64.b64decode(encoded)
 
+    def close(self):
+        try:
+            self.stop()
+        except Exception:
+            pass
+        for process in self.processes + ([self.server] if self.server else []):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def spawn(self, command, **kwargs):
+        process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+        self.processes.append(process)
+        return process
+
+
+class ChromiumSession(Session):
+    """Headless Chromium over the DevTools protocol."""
+
+    engine = "chromium"
+    can_download = True
+
+    def start(self):
+        profile = os.path.join(self.tmp, "profile")
+        self.browser = self.spawn(["chromium"] + CHROMIUM_FLAGS + ["--user-data-dir=" + profile, "about:blank"])
+        self.next_id = 0
+        self.events = []
+        self.ws = None
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or not open(port_file).read().strip():
+            if time.time() > deadline or self.browser.poll() is not None:
+                raise RuntimeError("Chromium did not start")
+            time.sleep(0.1)
+        debug_port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % debug_port))
+        page = next(t for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60, suppress_origin=True)
+        for domain in ("Runtime", "Log", "Page"):
+            self.call(domain + ".enable")
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=self.downloads)
+
+    def stop(self):
+        if self.ws:
+            try:
+                self.call("Browser.close")
+            except Exception:
+                pass
+            self.ws.close()
+            self.ws = None
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise RuntimeError("%s: %s" % (method, message["error"]))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
+        if "exceptionDetails" in result:
+            raise RuntimeError("page script failed: %s: %s" % (expression, result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def navigate(self, url):
+        self.call("Page.navigate", url=url)
+
+    def press(self, modifiers, key):
+        name, code, vk, text = key
+        down = {"type": "keyDown" if text else "rawKeyDown", "modifiers": modifiers, "key": name, "code": code,
+                "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        if text:
+            down["text"] = down["unmodifiedText"] = text
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", modifiers=modifiers, key=name, code=code,
+                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
+
+    def click_at(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
     def console_errors(self):
         errors = []
         for event in self.events:
@@ -273,22 +369,195 @@ class Session:
                 errors.append("log: %s %s" % (params["entry"].get("text"), params["entry"].get("url", "")))
         return errors
 
-    def close(self):
-        if self.ws:
+
+# Runs an expression or statements in the page's global scope, as the DevTools
+# protocol's Runtime.evaluate does, and hands back its value as JSON text.
+def _wrapped(expression, await_promise):
+    run = "(0, eval)(%s)" % json.dumps(expression)
+    if await_promise:
+        return "Promise.resolve(%s).then(v => JSON.stringify(v === undefined ? null : v))" % run
+    return "JSON.stringify((v => v === undefined ? null : v)(%s))" % run
+
+
+class FirefoxSession(Session):
+    """Headless Firefox ESR over WebDriver BiDi."""
+
+    engine = "firefox"
+
+    def start(self):
+        profile = os.path.join(self.tmp, "profile")
+        os.makedirs(profile)
+        # No first-run pages, no updates, no telemetry: a quiet browser on 127.0.0.1.
+        with open(os.path.join(profile, "user.js"), "w") as prefs:
+            for name, value in [("browser.shell.checkDefaultBrowser", False), ("app.update.disabledForTesting", True),
+                                ("datareporting.policy.dataSubmissionEnabled", False),
+                                ("toolkit.telemetry.reportingpolicy.firstRun", False),
+                                ("browser.startup.homepage_override.mstone", "ignore"),
+                                ("dom.serviceWorkers.testing.enabled", True),
+                                ("media.autoplay.default", 0)]:
+                prefs.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
+        port = free_port()
+        self.browser = self.spawn(["firefox-esr", "--headless", "--no-remote", "--profile", profile,
+                                   "--remote-debugging-port=%d" % port, "about:blank"],
+                                  env=dict(os.environ, MOZ_HEADLESS="1"))
+        deadline = time.time() + 60
+        while True:
             try:
-                self.call("Browser.close")
+                self.ws = websocket.create_connection("ws://127.0.0.1:%d/session" % port, timeout=60,
+                                                      suppress_origin=True)
+                break
+            except OSError:
+                if time.time() > deadline or self.browser.poll() is not None:
+                    raise RuntimeError("Firefox did not start")
+                time.sleep(0.2)
+        self.next_id = 0
+        self.events = []
+        self.call("session.new", capabilities={})
+        self.call("session.subscribe", events=["log.entryAdded"])
+        self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+
+    def stop(self):
+        if getattr(self, "ws", None):
+            try:
+                self.call("browser.close")
             except Exception:
                 pass
             self.ws.close()
-        for process in (self.browser, self.server):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+            self.ws = None
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == my_id:
+                if message.get("type") == "error":
+                    raise RuntimeError("%s: %s: %s" % (method, message.get("error"), message.get("message")))
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("script.evaluate", expression=_wrapped(expression, await_promise),
+                           target={"context": self.context}, awaitPromise=True)
+        if result.get("type") == "exception":
+            raise RuntimeError("page script failed: %s: %s" % (expression, result.get("exceptionDetails", {}).get("text")))
+        value = result["result"].get("value")
+        return None if value is None else json.loads(value)
+
+    def navigate(self, url):
+        self.call("browsingContext.navigate", context=self.context, url=url, wait="complete")
+        # The window gets the system's focus, as a user's window has, so that :focus holds.
+        self.call("browsingContext.activate", context=self.context)
+
+    def press(self, modifiers, key):
+        self.call("input.performActions", context=self.context,
+                  actions=[{"type": "key", "id": "keyboard", "actions": webdriver_key_actions(modifiers, key)}])
+
+    def click_at(self, x, y):
+        self.call("input.performActions", context=self.context, actions=[{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)}, {"type": "pointerDown", "button": 0},
+                        {"type": "pointerUp", "button": 0}]}])
+
+    def console_errors(self):
+        errors = []
+        for event in self.events:
+            if event["method"] == "log.entryAdded" and event["params"].get("level") == "error":
+                errors.append("%s: %s" % (event["params"].get("type"), event["params"].get("text")))
+        return errors
+
+
+def minibrowser_path():
+    listed = subprocess.run(["dpkg", "-L", "libwebkit2gtk-4.1-0"], capture_output=True, text=True).stdout
+    found = [line for line in listed.splitlines() if line.endswith("/MiniBrowser")]
+    if not found:
+        raise RuntimeError("WebKitGTK's MiniBrowser is not installed (libwebkit2gtk-4.1-0)")
+    return found[0]
+
+
+class WebKitSession(Session):
+    """WebKitGTK's MiniBrowser under a virtual X display, over classic WebDriver."""
+
+    engine = "webkit"
+    can_watch_console = False  # classic WebDriver has no access to the console
+
+    def start(self):
+        read, write = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                   pass_fds=(write,))
+        os.close(write)
+        display = b""
+        deadline = time.time() + 30
+        while not display.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk or time.time() > deadline:
+                raise RuntimeError("Xvfb did not start")
+            display += chunk
+        os.close(read)
+        env = dict(os.environ, DISPLAY=":" + display.decode().strip(), WEBKIT_DISABLE_COMPOSITING_MODE="1")
+        port = free_port()
+        self.spawn(["WebKitWebDriver", "--port=%d" % port], env=env)
+        self.base = "http://127.0.0.1:%d" % port
+        deadline = time.time() + 30
+        while True:
+            try:
+                self.session_id = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+                    "browserName": "MiniBrowser", "webkitgtk:browserOptions": {
+                        "binary": minibrowser_path(), "args": ["--automation"]}}}})["sessionId"]
+                break
+            except OSError:
+                if time.time() > deadline:
+                    raise RuntimeError("WebKitWebDriver did not start")
+                time.sleep(0.2)
+        self.request("POST", "/session/%s/timeouts" % self.session_id, {"script": 120000, "pageLoad": 60000})
+
+    def stop(self):
+        if getattr(self, "session_id", None):
+            try:
+                self.request("DELETE", "/session/" + self.session_id)
+            except Exception:
+                pass
+            self.session_id = None
+
+    def request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=180) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            raise RuntimeError("WebDriver %s %s: %s" % (method, path, error.read().decode(errors="replace")))
+
+    def evaluate(self, expression, await_promise=False):
+        script = ("const done = arguments[arguments.length - 1];"
+                  "Promise.resolve().then(() => %s).then(done, e => done({orvaneError: String(e)}));"
+                  % _wrapped(expression, await_promise))
+        value = self.request("POST", "/session/%s/execute/async" % self.session_id, {"script": script, "args": []})
+        if isinstance(value, dict) and "orvaneError" in value:
+            raise RuntimeError("page script failed: %s: %s" % (expression, value["orvaneError"]))
+        return None if value is None else json.loads(value)
+
+    def navigate(self, url):
+        self.request("POST", "/session/%s/url" % self.session_id, {"url": url})
+
+    def press(self, modifiers, key):
+        self.request("POST", "/session/%s/actions" % self.session_id, {"actions": [
+            {"type": "key", "id": "keyboard", "actions": webdriver_key_actions(modifiers, key)}]})
+
+    def click_at(self, x, y):
+        self.request("POST", "/session/%s/actions" % self.session_id, {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": int(x), "y": int(y)}, {"type": "pointerDown", "button": 0},
+                        {"type": "pointerUp", "button": 0}]}]})
+
+    def console_errors(self):
+        return []
+
+
+ENGINES = {"chromium": ChromiumSession, "firefox": FirefoxSession, "webkit": WebKitSession}
 
 
 def desktop_run(binary, script, folder, shot=None, tones=None):

@@ -1,7 +1,9 @@
-"""The browser edition in real headless Chromium against the desktop program.
+"""The browser edition in a real browser against the desktop program: headless
+Chromium, Firefox ESR or WebKit (--engine).
 
-Builds the page with emscripten, serves it on 127.0.0.1 and types the same key scripts
-into the page (real key events) and into the desktop binary running headless:
+Builds the page with emscripten (unless --no-build), serves it on 127.0.0.1 (or opens
+--url, another build of the page) and types the same key scripts into the page (real
+key events) and into the desktop binary running headless:
   - the canvas equals the desktop's screen pixel for pixel for every screen case;
   - data files written in the page equal the desktop's byte for byte for every
     picture of the maps built on + - * / (Logistic, Cubic, Tent, 2x mod 1); for Sin,
@@ -12,10 +14,16 @@ into the page (real key events) and into the desktop binary running headless:
     square wave at that frequency;
   - files survive a reload (the next data file takes the next number) and download;
   - F1 and the screenshot button work, a long run keeps painting and answers q, the
-    page starts offline once loaded, and its console shows no error.
+    page starts offline once loaded, and its console shows no error;
+  - the page as an app (app_checks): files downloadable, focus and Tab, language,
+    installability, loading, the manual's page facts, screen readers, offline starts
+    and updates.
+A check an engine cannot make is reported as skipped with the reason.
 Usage: browser_test.py --binary DESKTOP_ORVANE --source SOURCE_DIR --build-dir DIR
+                       [--engine chromium|firefox|webkit] [--url PAGE_URL] [--no-build]
 """
 import argparse
+import base64
 import json
 import os
 import subprocess
@@ -24,6 +32,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import app_checks  # noqa: E402
 import browser  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from map_names import map_names  # noqa: E402
@@ -80,13 +89,28 @@ PRINT_STUB = "window.print = () => { window.orvanePrintDialogs = (window.orvaneP
 
 
 class Checks:
-    def __init__(self):
+    def __init__(self, only=None):
         self.failures = []
+        self.only = only  # the names of the groups to run, or None for all
 
     def check(self, condition, what):
         print(("ok    " if condition else "FAIL  ") + what, flush=True)
         if not condition:
             self.failures.append(what)
+
+    def skip(self, what, why):
+        print("skip  %s: %s" % (what, why), flush=True)
+
+    def run(self, what, check, *args):
+        """Runs a group of checks; one that breaks off fails by itself."""
+        if self.only is not None and what not in self.only:
+            return
+        started = time.time()
+        try:
+            check(*args)
+        except Exception as error:  # noqa: BLE001 - reported as the group's failure
+            self.check(False, "%s: broke off: %s: %s" % (what, type(error).__name__, error))
+        print("time  %s: %.0f s" % (what, time.time() - started), flush=True)
 
 
 def build_page(source, build_dir):
@@ -131,6 +155,11 @@ def data_files(session, binary, work, checks):
     differing = {}
     for number, map_name in map_names(binary).items():
         for key, picture in PICTURES.items():
+            # Chromium computes every picture of every map; Firefox and WebKit, which run
+            # the same WebAssembly more slowly, every map's bifurcation diagram and every
+            # picture of the Logistic map, so that each engine's run stays short.
+            if session.engine != "chromium" and key != "b" and number != 1:
+                continue
             script = "sm%ds%s<Enter>" % (number, key)
             expected, software = [], None
             for program in [binary] + ([soft] if soft else []):
@@ -161,8 +190,8 @@ def files_and_printing(session, binary, work, checks):
     # A print job: the desktop's PCL bytes, kept as a file, and the print dialog.
     job = os.path.join(work, "job.pcl")
     desktop(binary, "sm3t<Enter>p", work, ORVANE_PRINTER=job)
-    session.call("Page.addScriptToEvaluateOnNewDocument", source=PRINT_STUB)
     session.open()
+    session.evaluate(PRINT_STUB)
     clear_storage(session)
     session.type_script("sm3t<Enter>p")
     session.wait_for("window.orvanePrintDialogs === 1", 10, "the print dialog")
@@ -176,12 +205,16 @@ def files_and_printing(session, binary, work, checks):
     checks.check(listed == ["chaos1.dsf", "orvane1.pcl"], "files: listed after a reload: %s" % listed)
     session.type_script("ss<Enter>")
     checks.check(session.stored_file("chaos2.dsf") is not None, "files: the next data file is chaos2.dsf")
-    session.evaluate("document.querySelector('#files li a').click()")
-    downloaded = os.path.join(session.downloads, "chaos1.dsf")
-    deadline = time.time() + 20
-    while not os.path.exists(downloaded) and time.time() < deadline:
-        time.sleep(0.1)
-    checks.check(os.path.exists(downloaded) and open(downloaded, "rb").read() == session.stored_file("chaos1.dsf"),
+    if session.can_download:
+        session.evaluate("document.querySelector('#files li a').click()")
+        downloaded = os.path.join(session.downloads, "chaos1.dsf")
+        deadline = time.time() + 20
+        while not os.path.exists(downloaded) and time.time() < deadline:
+            time.sleep(0.1)
+        data = open(downloaded, "rb").read() if os.path.exists(downloaded) else None
+    else:
+        data = app_checks.downloaded(session, "chaos1.dsf")
+    checks.check(data is not None and data == session.stored_file("chaos1.dsf"),
                  "files: the download link gives the file's bytes")
     session.evaluate("document.querySelector('#files li button').click()")
     checks.check(session.stored_file("chaos1.dsf") is None, "files: the delete button removes the file")
@@ -197,7 +230,12 @@ def tone(session, binary, work, checks):
     heard = [hz for _, hz in session.evaluate("Module.orvanePage.toneLog") if hz > 0]
     checks.check(heard == expected, "tone: the page sounds the desktop's frequencies %s (page: %s)" % (expected, heard))
     audio = session.evaluate("audio && [audio.context.state, audio.oscillator.type]")
-    checks.check(audio == ["running", "square"], "tone: audio started by the first key, a square wave: %s" % audio)
+    if session.engine != "chromium" and audio == ["suspended", "square"]:
+        # Without a sound server Firefox and WebKitGTK keep every audio context suspended.
+        checks.skip("tone: audio started by the first key", "%s has no audio output here (the context stays "
+                    "suspended, a square wave is set up)" % session.engine)
+    else:
+        checks.check(audio == ["running", "square"], "tone: audio started by the first key, a square wave: %s" % audio)
     # The page's own tone graph rendered offline: count the square wave's periods.
     hz = expected[0]
     measured = session.evaluate("""(async () => {
@@ -227,8 +265,14 @@ def page_keys_and_screenshot(session, work, checks):
     session.evaluate("window.addEventListener('keydown', e => { window.lastKeyPrevented = e.defaultPrevented; })")
     session.type_script("<F1>")
     checks.check(session.evaluate("window.lastKeyPrevented") is True, "keys: F1 is kept from the browser")
+    if not session.can_download:
+        session.evaluate(app_checks.BLOB_HOOK)
     session.evaluate("document.getElementById('screenshot').click()")
     shot = os.path.join(session.downloads, "orvane-screen-001.png")
+    if not session.can_download:
+        session.wait_for("window.orvaneBlobs.length > 0", 20, "the screenshot")
+        with open(shot, "wb") as out:
+            out.write(base64.b64decode(session.evaluate(app_checks.LAST_BLOB, await_promise=True)))
     deadline = time.time() + 20
     while not os.path.exists(shot) and time.time() < deadline:
         time.sleep(0.1)
@@ -275,8 +319,9 @@ def responsiveness(session, checks):
 def offline(session, checks):
     # Once the page has been opened it starts without its server.
     session.open()
-    session.wait_for("navigator.serviceWorker.ready.then(() => caches.open('orvane-page'))"
-                     ".then(cache => cache.match('orvane.wasm')).then(kept => !!kept)", 30, "the page kept offline")
+    session.wait_for("navigator.serviceWorker.ready.then(() => caches.keys()).then(names => Promise.all(names"
+                     ".filter(n => n.startsWith('orvane-page')).map(n => caches.open(n).then(c => c.match('orvane.wasm')))))"
+                     ".then(kept => kept.some(k => !!k))", 30, "the page kept offline")
     session.server.terminate()
     session.server.wait()
     try:
@@ -293,25 +338,45 @@ def main():
     parser.add_argument("--binary", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--engine", choices=sorted(browser.ENGINES), default="chromium")
+    parser.add_argument("--url", help="open this page instead of serving the build folder's")
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--only", help="run only the groups of checks named, comma-separated (while developing)")
     args = parser.parse_args()
     if not args.no_build:
         build_page(args.source, args.build_dir)
-    checks = Checks()
+    binary = os.path.abspath(args.binary)
+    checks = Checks(set(args.only.split(",")) if args.only else None)
     work = tempfile.mkdtemp(prefix="orvane-browser-test-")
-    session = browser.Session(args.build_dir)
+    page_dir = None if args.url else args.build_dir
+    session = browser.ENGINES[args.engine](page_dir=page_dir, page_url=args.url)
+    print("engine: %s" % args.engine, flush=True)
     try:
-        screen_cases(session, os.path.abspath(args.binary), work, checks)
-        differing = data_files(session, os.path.abspath(args.binary), work, checks)
-        files_and_printing(session, os.path.abspath(args.binary), work, checks)
-        tone(session, os.path.abspath(args.binary), work, checks)
-        key_table(session, checks)
-        page_keys_and_screenshot(session, work, checks)
-        ending(session, checks)
-        responsiveness(session, checks)
-        errors = session.console_errors()
-        checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))
-        offline(session, checks)
+        checks.run("screen", screen_cases, session, binary, work, checks)
+        differing = {}
+        checks.run("data files", lambda: differing.update(data_files(session, binary, work, checks)))
+        checks.run("files", files_and_printing, session, binary, work, checks)
+        checks.run("tone", tone, session, binary, work, checks)
+        checks.run("keys", key_table, session, checks)
+        checks.run("keys", page_keys_and_screenshot, session, work, checks)
+        checks.run("ending", ending, session, checks)
+        checks.run("responsive", responsiveness, session, checks)
+        checks.run("files", app_checks.files, session, binary, work, checks)
+        checks.run("focus", app_checks.focus, session, checks)
+        checks.run("language", app_checks.language, session, checks)
+        checks.run("install", app_checks.installable, session, checks)
+        checks.run("loading", app_checks.loading, session, page_dir, checks)
+        checks.run("manual", app_checks.manual_facts, session, checks)
+        checks.run("screen reader", app_checks.screen_reader, session, binary, work, checks)
+        if session.can_watch_console:
+            errors = session.console_errors()
+            checks.check(not errors, "console: no error%s" % ("" if not errors else ": " + "; ".join(errors[:5])))
+        else:
+            checks.skip("console: no error", "%s's driver cannot see the console" % args.engine)
+        checks.run("figures", app_checks.load_figures, session, page_dir)
+        checks.run("figures", app_checks.frame_figures, session)
+        checks.run("offline", offline, session, checks)
+        checks.run("offline", app_checks.offline, session, checks)
     finally:
         session.close()
         subprocess.run(["rm", "-rf", work])

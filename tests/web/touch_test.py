@@ -215,7 +215,7 @@ def main():
         browser_test.build_page(args.source, args.build_dir)
     checks = browser_test.Checks()
     work = tempfile.mkdtemp(prefix="orvane-touch-test-")
-    session = browser.Session(args.build_dir)
+    session = browser.ChromiumSession(args.build_dir)
     binary = os.path.abspath(args.binary)
     try:
         by_touch(session, binary, work, checks, "phone 390x844", 390, 844, True, args.pictures)

@@ -3,7 +3,11 @@
 // the SVG being the 64-pixel drawing as squares, so that it scales without blurring;
 // with --ico FILE first, also a Windows icon file holding the 16, 32, 48 and 64-pixel
 // drawings as 32-bit bitmaps (what every Windows and the installer builder read).
+// With --web, the icons of the browser edition instead: DIR/orvane-N.png for N = 32
+// (the favicon), 192 and 512, and DIR/orvane-maskable-512.png, the drawing within the
+// middle 70% of an opaque black square, so that a launcher may cut any shape from it.
 // Usage: orvane_icon [--ico FILE] DIR SIZE...
+//        orvane_icon --web DIR
 #include <png.h>
 
 #include <cstdio>
@@ -78,6 +82,37 @@ bool writeSvg(const std::filesystem::path& path) {
     return static_cast<bool>(out);
 }
 
+// The icon at size within an opaque black square of side canvas.
+std::vector<std::uint8_t> maskableIcon(int canvas, int size) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(canvas) * canvas, 0);
+    const std::vector<std::uint8_t> drawing = icon::drawIcon(size);
+    const int at = (canvas - size) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t index = drawing[static_cast<std::size_t>(y) * size + x];
+            if (index != icon::transparent) pixels[static_cast<std::size_t>(y + at) * canvas + x + at] = index;
+        }
+    return pixels;
+}
+
+int writeWebIcons(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (const int size : {32, 192, 512}) {
+        const std::filesystem::path path = folder / ("orvane-" + std::to_string(size) + ".png");
+        if (!writePng(path, size, icon::drawIcon(size))) {
+            std::fprintf(stderr, "orvane_icon: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    constexpr int maskable = 512;
+    const std::filesystem::path path = folder / "orvane-maskable-512.png";
+    if (!writePng(path, maskable, maskableIcon(maskable, maskable * 7 / 10))) {
+        std::fprintf(stderr, "orvane_icon: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -138,6 +173,7 @@ bool writeIco(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--web") return writeWebIcons(argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "--ico") {
         if (!writeIco(argv[2])) {
             std::fprintf(stderr, "orvane_icon: cannot write %s\n", argv[2]);

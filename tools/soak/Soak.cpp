@@ -35,7 +35,8 @@ struct Options {
     int timeoutSeconds = 60;
 };
 
-// Every key the program knows, weighted toward the ones that start and steer runs.
+// Every key the program knows, weighted toward the ones that start and steer runs, and
+// the pointer.
 std::string randomScript(std::mt19937& rng, int length, bool portuguese) {
     static const std::vector<std::string> commands = {
         "b", "y", "t", "f", "x", "a", "r", "i", "s", "o", "l", "e", "m", "h", "d", "p", "z", "u", "c", "n", "g",
@@ -46,6 +47,8 @@ std::string randomScript(std::mt19937& rng, int length, bool portuguese) {
     std::uniform_int_distribution<int> pick(0, static_cast<int>(commands.size()) - 1);
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> polls(1, 20000);
+    // Taps, drags and the wheel anywhere on the screen.
+    std::uniform_int_distribution<int> x(0, 639), y(0, 479), notches(-5, 5);
     std::string script;
     // Open the calculation screen first most of the time.
     script += portuguese ? "c" : "s";
@@ -56,6 +59,11 @@ std::string randomScript(std::mt19937& rng, int length, bool portuguese) {
         else if (p < 17) script += "<Esc>";
         else if (p < 19) script += "q";
         else if (p < 21) script += portuguese ? "c" : "s";
+        else if (p < 26) script += "<click:" + std::to_string(x(rng)) + "," + std::to_string(y(rng)) + ">";
+        else if (p < 28)
+            script += "<drag:" + std::to_string(x(rng)) + "," + std::to_string(y(rng)) + "," + std::to_string(x(rng)) +
+                      "," + std::to_string(y(rng)) + ">";
+        else if (p < 29) script += "<wheel:" + std::to_string(notches(rng)) + ">";
         else script += commands[pick(rng)];
     }
     script += "<Esc><Esc>q";

@@ -21,11 +21,11 @@
 // keep a key queue (platform::pushKey does), or fail for want of
 // sound: with no audio device the program runs silent, saying so in one line of its
 // own, while the sound libraries' own complaints are kept off the terminal. Without a display (DISPLAY or
-// WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason; SDL's console,
-// offscreen and dummy drivers are used only when SDL_VIDEODRIVER names them.
+// WAYLAND_DISPLAY) makeBackend returns nullptr with a one-line reason, and so it does
+// when the SDL 2 library cannot be loaded (it is opened only here, when a window is
+// wanted: see SdlLibrary.h); SDL's console, offscreen and dummy drivers are used only
+// when SDL_VIDEODRIVER names them.
 #include "platform/sdl/SdlBackend.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +45,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
 #include "platform/Signals.h"
+#include "platform/sdl/SdlLibrary.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 
@@ -605,12 +606,12 @@ public:
 // The video drivers SDL may try. Without a display SDL would settle on its offscreen
 // driver and show nothing, and trying Wayland without a Wayland display prints noise:
 // unless SDL_VIDEODRIVER names drivers, only X11 and Wayland are tried, each when its
-// display is set. False, with the reason, when there is nothing to try.
-bool chooseVideoDrivers(std::string& reason) {
-    if (SDL_getenv("SDL_VIDEODRIVER")) return true;
-    const char* x11 = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    std::string drivers;
+// display is set. Gives the list for SDL's hint (empty when SDL_VIDEODRIVER chooses)
+// and the reason to give should SDL fail to start; false when there is nothing to try.
+bool chooseVideoDrivers(std::string& drivers, std::string& reason) {
+    if (std::getenv("SDL_VIDEODRIVER")) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (x11 && *x11) drivers += "x11,";
     if (wayland && *wayland) drivers += "wayland,";
     if (drivers.empty()) {
@@ -618,7 +619,6 @@ bool chooseVideoDrivers(std::string& reason) {
         return false;
     }
     drivers.pop_back();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     reason = "the display cannot be reached (";
     if (x11 && *x11) reason += std::string("DISPLAY=") + x11 + (wayland && *wayland ? ", " : "");
     if (wayland && *wayland) reason += std::string("WAYLAND_DISPLAY=") + wayland;
@@ -649,11 +649,18 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     const std::string advice =
         "; start it on a desktop (or over ssh -X), or run it headless"
         " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
-    std::string reason;
-    if (!chooseVideoDrivers(reason)) {
+    std::string drivers, reason;
+    if (!chooseVideoDrivers(drivers, reason)) {
         error = "orvane: no window can be opened: " + reason + advice;
         return nullptr;
     }
+    if (std::string loadError; !loadLibrary(libraryName, loadError)) {
+        error = "orvane: no window can be opened: the SDL 2 library cannot be loaded (" + loadError +
+                "); install it (Debian and Ubuntu: sudo apt install libsdl2-2.0-0), or run it headless"
+                " (ORVANE_VIDEO=headless with ORVANE_KEYS)";
+        return nullptr;
+    }
+    if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     auto backend = std::make_unique<SdlBackend>();
     SdlState& state = backend->state;
 

@@ -9,8 +9,9 @@
 // storage, saved after every file closes (the page is also the printer: WebPrinter).
 // Blocking waits give control back to the browser (ASYNCIFY). While the program
 // computes, the clock is read only once per poll countdown, the countdown adapted to
-// about one read a millisecond, and the page gets control (repaint, key events) every
-// 16 ms.
+// about one read a millisecond (at once when the work between polls grows), and the
+// page gets control (repaint, key events) every 8 ms of computing; the page then lets
+// the browser paint a frame when the last one is older than its frame budget.
 //
 // Does not: draw anything itself (renderScreen does), translate keys, or know the
 // page's layout: everything on the page side is in the page's script, reached through
@@ -24,7 +25,9 @@
 #include <vector>
 
 #include "platform/Crt.h"
+#include "platform/Edition.h"
 #include "platform/Files.h"
+#include "platform/Graph.h"
 #include "platform/Pointer.h"
 #include "platform/Window.h"
 #include "runtime/Cp437.h"
@@ -53,6 +56,9 @@ EM_JS(void, orvane_page_tone, (int frequencyHz), { Module.orvanePage.tone(freque
 EM_JS(void, orvane_page_file_closed, (const char* name), { Module.orvanePage.fileClosed(UTF8ToString(name)); });
 // Tells the page whether extended arithmetic has the x87's 64-bit significand here.
 EM_JS(void, orvane_page_extended_format, (int x87), { Module.orvanePage.extendedIsX87 = !!x87; });
+// The text screen now shown as UTF-8 lines, or in graphics mode the texts written on
+// it, for the page's screen-reader mirror.
+EM_JS(void, orvane_page_screen_text, (const char* text), { Module.orvanePage.screenText(UTF8ToString(text)); });
 // Whether a number is being typed now: the page offers the device's numeric keyboard.
 EM_JS(void, orvane_page_number_entry, (int active), { Module.orvanePage.numberEntry(!!active); });
 // The program is ending (after its farewell or an error report).
@@ -61,7 +67,7 @@ EM_JS(void, orvane_page_finished, (), { Module.orvanePage.finished(); });
 namespace web {
 namespace {
 
-constexpr double presentIntervalMs = 16;  // while the program computes
+constexpr double presentIntervalMs = 8;  // while the program computes
 constexpr double deviceIntervalMs = 1;
 constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
 constexpr int finishDelayMs = 1500;
@@ -98,7 +104,9 @@ public:
         double now = emscripten_get_now();
         // Aim the countdown at one call per millisecond of the program's own time.
         const double computedMs = now - lastPollMs_;
-        if (computedMs > 2 * deviceIntervalMs) pollCountdown_ = std::max(minPollCountdown, pollCountdown_ / 2);
+        if (computedMs > 2 * deviceIntervalMs)
+            pollCountdown_ = std::max(minPollCountdown,
+                                      static_cast<std::int64_t>(pollCountdown_ * (deviceIntervalMs / computedMs)));
         else if (computedMs < deviceIntervalMs / 2) pollCountdown_ = std::min(maxPollCountdown, pollCountdown_ * 2);
         takeKeys();
         if (now - lastYieldMs_ >= presentIntervalMs) {
@@ -194,13 +202,37 @@ private:
             rgba_[4 * i + 3] = 255;
         }
         orvane_page_show(rgba_.data(), static_cast<int>(rgba_.size()));
+        mirrorText(video);
         lastVideo_ = video;
         shown_ = true;
+    }
+
+    // Screen readers read the screen's texts from the page's mirror of them.
+    void mirrorText(const VideoMemory& video) {
+        std::string text;
+        if (video.graphicsMode) {
+            // Code page 437 draws byte 10 as a glyph: convert line by line.
+            const std::string lines = graph::shownTexts();
+            for (std::size_t at = 0; at <= lines.size();) {
+                std::size_t end = lines.find('\n', at);
+                if (end == std::string::npos) end = lines.size();
+                if (at > 0) text += '\n';
+                text += cp437::toUtf8(std::string_view(lines).substr(at, end - at));
+                at = end + 1;
+            }
+        } else {
+            const std::vector<std::uint8_t> lines = textScreenUtf8(video);
+            text.assign(lines.begin(), lines.end());
+        }
+        if (shown_ && text == mirroredText_) return;
+        mirroredText_ = text;
+        orvane_page_screen_text(text.c_str());
     }
 
     std::vector<std::uint32_t> rgb_;
     std::vector<std::uint8_t> rgba_;
     VideoMemory lastVideo_{};
+    std::string mirroredText_;
     bool shown_ = false;
     bool numberEntry_ = false;
     std::int64_t pollCountdown_ = 4096;
@@ -210,6 +242,10 @@ private:
 
 }  // namespace
 }  // namespace web
+
+namespace platform {
+bool inBrowser() { return true; }
+}  // namespace platform
 
 namespace window {
 std::unique_ptr<Backend> makeBackend(std::string& error) {

@@ -1,7 +1,9 @@
 // The page around ORVANE's WebAssembly program: the canvas it shows on, the keyboard
 // turned into DOS key bytes, the tone, the program's folder in the browser's storage
-// (IndexedDB) with its files listed for download, screenshots, printing and the
-// language choice. The program reaches this page only through Module.orvanePage.
+// (IndexedDB) with its files listed for download, screenshots, printing, the
+// language choice and the page's own texts in both languages, the focus, the loading
+// progress and a mirror of the text screens for screen readers. The program reaches
+// this page only through Module.orvanePage.
 'use strict';
 
 const FOLDER = '/orvane';  // the program's current directory
@@ -13,6 +15,81 @@ const image = context.createImageData(WIDTH, HEIGHT);
 const statusLine = document.getElementById('status');
 const params = new URLSearchParams(location.search);
 const language = params.get('lang') === 'pt' ? 'pt' : 'en';
+
+// ---- The page's own texts ------------------------------------------------------------
+// Every text of the page around the screen, in both of the program's languages; an
+// element with data-text (or data-label, for its aria-label) names its entry.
+
+const TEXTS = {
+  en: {
+    title: 'ORVANE',
+    screenLabel: 'ORVANE screen: click here, then use the keyboard',
+    keysAway: 'Click the screen to type into ORVANE.',
+    loading: 'Loading…',
+    ready: 'Click the screen, then use the keyboard.',
+    ended: 'ORVANE has ended. Press a key or click to start it again.',
+    endedStatus: 'ORVANE has ended.',
+    language: 'Language',
+    languageQuestion: 'Start ORVANE again in the other language? The picture and any open file are lost.',
+    yes: 'Start again',
+    no: 'Keep on',
+    screenshot: 'Save screen as PNG',
+    files: 'Files',
+    filesHint: 'Data files, the manual and print jobs the program writes stay in this browser.',
+    noFiles: 'No files yet.',
+    download: 'Download',
+    delete: 'Delete',
+    deleteFromBrowser: name => 'Delete ' + name + ' from this browser',
+    printed: name => 'Printed: the PCL job is ' + name + ' (in Files).',
+    bytes: 'B',
+    keysButton: 'Keys',
+    fullScreen: 'Full screen',
+    showKeys: 'Show the on-screen keys',
+    hideKeys: 'Hide the on-screen keys',
+    keysBar: 'Keys',
+    digitsBar: 'Digits',
+    numberField: 'Number being typed',
+  },
+  pt: {
+    title: 'ORVANE',
+    screenLabel: 'Ecrã do ORVANE: clique aqui e use o teclado',
+    keysAway: 'Clique no ecrã para escrever no ORVANE.',
+    loading: 'A carregar…',
+    ready: 'Clique no ecrã e use o teclado.',
+    ended: 'O ORVANE terminou. Prima uma tecla ou clique para o recomeçar.',
+    endedStatus: 'O ORVANE terminou.',
+    language: 'Língua',
+    languageQuestion: 'Recomeçar o ORVANE na outra língua? A imagem e qualquer ficheiro aberto perdem-se.',
+    yes: 'Recomeçar',
+    no: 'Continuar',
+    screenshot: 'Guardar o ecrã em PNG',
+    files: 'Ficheiros',
+    filesHint: 'Os ficheiros de dados, o manual e as impressões que o programa escreve ficam neste navegador.',
+    noFiles: 'Ainda não há ficheiros.',
+    download: 'Descarregar',
+    delete: 'Apagar',
+    deleteFromBrowser: name => 'Apagar ' + name + ' deste navegador',
+    printed: name => 'Impresso: o trabalho PCL é ' + name + ' (em Ficheiros).',
+    bytes: 'B',
+    keysButton: 'Teclas',
+    fullScreen: 'Ecrã inteiro',
+    showKeys: 'Mostrar as teclas no ecrã',
+    hideKeys: 'Esconder as teclas no ecrã',
+    keysBar: 'Teclas',
+    digitsBar: 'Algarismos',
+    numberField: 'Número a escrever',
+  },
+};
+const text = TEXTS[language];
+
+function applyTexts() {
+  document.documentElement.lang = language;
+  document.title = text.title;
+  for (const element of document.querySelectorAll('[data-text]')) element.textContent = text[element.dataset.text];
+  for (const element of document.querySelectorAll('[data-label]'))
+    element.setAttribute('aria-label', text[element.dataset.label]);
+}
+applyTexts();
 
 // ---- Keys ----------------------------------------------------------------------------
 // The one place where browser key events become DOS key bytes, as on the desktop:
@@ -48,7 +125,10 @@ function eventLetter(event) {
 }
 
 function translateKey(event) {
-  const altGraph = event.getModifierState && event.getModifierState('AltGraph');
+  // AltGr is Ctrl+Alt on some systems, and not every engine reports it as AltGraph: a
+  // character that is neither the key's letter nor a digit was typed with AltGr.
+  const altGraph = (event.getModifierState && event.getModifierState('AltGraph')) ||
+                   (event.ctrlKey && event.altKey && [...event.key].length === 1 && !/^[a-z0-9]$/i.test(event.key));
   const alt = event.altKey && !altGraph, ctrl = event.ctrlKey && !altGraph, shift = event.shiftKey;
   const key = event.key;
 
@@ -131,17 +211,20 @@ function startAudio() {
 
 const keys = [];
 let keyWaiter = null;
-// A calculation gives the browser a turn every 16 ms of its own time; when no frame has
-// been painted for this long, the turn lasts until the next frame: the screen is never
-// more than about 25 + 16 ms old.
-const FRAME_WAIT_AFTER_MS = 25;
+// A calculation gives the browser a turn every 8 ms of its own time; when no frame has
+// been painted for this long, the turn lasts until the next frame has been painted, so
+// that frames follow each other at the display's rate or one slice of computing later.
+const FRAME_WAIT_AFTER_MS = 12;
 const yieldChannel = new MessageChannel();
 const yieldResolvers = [];
 yieldChannel.port1.onmessage = () => yieldResolvers.shift()();
 let lastFrameMs = performance.now();
 function countFrames() {
   const now = performance.now();
-  if (!page.waiting) page.longestFrameGapMs = Math.max(page.longestFrameGapMs, now - lastFrameMs);
+  if (!page.waiting) {
+    page.longestFrameGapMs = Math.max(page.longestFrameGapMs, now - lastFrameMs);
+    if (page.frameGaps && page.frameGaps.length < 100000) page.frameGaps.push(now - lastFrameMs);
+  }
   lastFrameMs = now;
   requestAnimationFrame(countFrames);
 }
@@ -169,6 +252,7 @@ const page = {
   delaySinceKeyMs: 0,
   lastRunMs: 0,
   longestFrameGapMs: 0,
+  frameGaps: null,     // every gap while not waiting, when a measurement sets it to []
 
   show(rgba) {
     image.data.set(rgba);
@@ -193,14 +277,16 @@ const page = {
     return new Promise(resolve => setTimeout(resolve, milliseconds));
   },
   // A message comes back as the next task, after the browser's input events; when no
-  // frame has been painted for a while the wait is for the next frame.
+  // frame has been painted for a while the wait is for the next frame, and the message
+  // is sent from it so that the frame is painted before the program goes on.
   yieldToBrowser() {
-    if (!document.hidden && performance.now() - lastFrameMs > FRAME_WAIT_AFTER_MS)
-      return new Promise(resolve => requestAnimationFrame(() => resolve()));
-    return new Promise(resolve => {
+    const message = resolve => {
       yieldResolvers.push(resolve);
       yieldChannel.port2.postMessage(0);
-    });
+    };
+    if (!document.hidden && performance.now() - lastFrameMs > FRAME_WAIT_AFTER_MS)
+      return new Promise(resolve => requestAnimationFrame(() => message(resolve)));
+    return new Promise(message);
   },
   tone(hz) {
     if (hz === toneHz) return;
@@ -219,6 +305,12 @@ const page = {
   },
   printed(name) {
     openPrintDialog(name);
+  },
+  // The texts the screen now shows, for screen readers.
+  screenText(lines) {
+    const mirror = document.getElementById('screen-text');
+    const shown = lines.replace(/[ \t]+$/gm, '').replace(/\n+$/, '');
+    if (mirror.textContent !== shown) mirror.textContent = shown;
   },
   finished() {
     showEnded();
@@ -244,6 +336,13 @@ function saveStorage() {
       saveStorage();
     }
   });
+}
+
+// A file written before the program kept the owner's permissions may be unreadable in
+// the browser's file system: give the owner back reading and writing.
+function repairMode(path) {
+  const mode = FS.stat(path).mode;
+  if ((mode & 0o600) !== 0o600) FS.chmod(path, mode | 0o600);
 }
 
 function fileNames() {
@@ -275,23 +374,26 @@ function listFiles(fresh) {
   list.textContent = '';
   const names = fileNames();
   for (const name of names) {
+    repairMode(FOLDER + '/' + name);
     const item = document.createElement('li');
     if (name === fresh) item.className = 'fresh';
     const link = document.createElement('a');
     link.href = '#';
     link.textContent = name;
-    link.title = 'Download ' + name;
+    link.title = text.download + ' ' + name;
+    link.setAttribute('aria-label', text.download + ' ' + name);
     link.addEventListener('click', event => {
       event.preventDefault();
       download(fileBlob(name), name);
     });
     const size = document.createElement('span');
     size.className = 'size';
-    size.textContent = FS.stat(FOLDER + '/' + name).size + ' B';
+    size.textContent = FS.stat(FOLDER + '/' + name).size + ' ' + text.bytes;
     const remove = document.createElement('button');
     remove.type = 'button';
-    remove.textContent = 'Delete';
-    remove.title = 'Delete ' + name + ' from this browser';
+    remove.textContent = text.delete;
+    remove.title = text.deleteFromBrowser(name);
+    remove.setAttribute('aria-label', text.delete + ' ' + name);
     remove.addEventListener('click', () => {
       FS.unlink(FOLDER + '/' + name);
       saveStorage();
@@ -333,7 +435,7 @@ function printPicture() {
 function openPrintDialog(jobName) {
   const picture = document.getElementById('print-page');
   picture.src = printPicture();
-  statusLine.textContent = 'Printed: the PCL job is ' + jobName + ' (in Files).';
+  statusLine.textContent = text.printed(jobName);
   page.printDialogs = (page.printDialogs || 0) + 1;
   // After the program's key handling has returned; print() blocks while its dialog is open.
   picture.decode().catch(() => {}).then(() => setTimeout(() => window.print(), 0));
@@ -363,7 +465,7 @@ function printScreenKey(event) {
   return true;
 }
 
-canvas.addEventListener('keydown', event => {
+function programKey(event) {
   startAudio();
   if (page.ended) {
     location.reload();
@@ -378,6 +480,24 @@ canvas.addEventListener('keydown', event => {
   }
   event.preventDefault();
   queueKey(translated[0], translated[1]);
+}
+
+// Tab and Shift+Tab move between the screen and the page's controls (the program has no
+// use for Tab). Keys typed while no control of the page has the focus (after a click on
+// a heading or a hint) go to the program, and the screen takes the focus back.
+function isControl(element) {
+  return !!element && element !== document.body && element !== document.documentElement &&
+         !!element.closest('a, button, input, select, textarea, [tabindex], [contenteditable]');
+}
+canvas.addEventListener('keydown', event => {
+  if (event.key === 'Tab' && !event.altKey && !event.ctrlKey) return;
+  programKey(event);
+});
+document.addEventListener('keydown', event => {
+  if (event.target === canvas || isControl(event.target) || event.defaultPrevented) return;
+  if (event.key === 'Tab' || !translateKey(event) && event.key !== 'PrintScreen') return;
+  canvas.focus();
+  programKey(event);
 });
 canvas.addEventListener('keyup', printScreenKey);
 canvas.addEventListener('mousedown', () => {
@@ -385,20 +505,53 @@ canvas.addEventListener('mousedown', () => {
   if (page.ended) location.reload();
 });
 document.addEventListener('click', event => {
-  if (!event.target.closest('#side')) canvas.focus();
+  if (!isControl(event.target) && !event.target.closest('label')) canvas.focus();
 });
 document.getElementById('screenshot').addEventListener('click', () => {
   saveScreenshot();
   canvas.focus();
 });
 
-const languageChoice = document.getElementById('language');
-languageChoice.value = language;
-languageChoice.addEventListener('change', () => {
+// ---- Language ----------------------------------------------------------------------------
+// Only a press of the other language's button changes it, and once the program has
+// taken keys (a picture, an open file) only after the question is answered.
+
+const languageButtons = document.querySelectorAll('#language button');
+const languageQuestion = document.getElementById('language-question');
+let wantedLanguage = language;
+
+function startInLanguage(chosen) {
   const url = new URL(location.href);
-  if (languageChoice.value === 'pt') url.searchParams.set('lang', 'pt');
+  if (chosen === 'pt') url.searchParams.set('lang', 'pt');
   else url.searchParams.delete('lang');
   location.href = url.href;
+}
+
+function askLanguage(chosen) {
+  if (chosen === language) return;
+  if (page.keysTaken === 0 || page.ended) {
+    startInLanguage(chosen);
+    return;
+  }
+  wantedLanguage = chosen;
+  languageQuestion.hidden = false;
+  document.getElementById('language-no').focus();
+}
+
+for (const button of languageButtons) {
+  button.setAttribute('aria-pressed', String(button.dataset.lang === language));
+  button.addEventListener('click', () => askLanguage(button.dataset.lang));
+}
+document.getElementById('language-yes').addEventListener('click', () => startInLanguage(wantedLanguage));
+document.getElementById('language-no').addEventListener('click', () => {
+  languageQuestion.hidden = true;
+  canvas.focus();
+});
+languageQuestion.addEventListener('keydown', event => {
+  if (event.key !== 'Escape') return;
+  event.preventDefault();
+  languageQuestion.hidden = true;
+  canvas.focus();
 });
 
 // ---- Start --------------------------------------------------------------------------------
@@ -420,17 +573,70 @@ var Module = {
     });
   }],
   onRuntimeInitialized: () => {
-    statusLine.textContent = 'Click the screen, then use the keyboard.';
+    document.getElementById('loading').hidden = true;
+    statusLine.textContent = text.ready;
     canvas.focus();
   },
   onExit: showEnded,
 };
 
+// ---- Loading ------------------------------------------------------------------------------
+// The program's WebAssembly is fetched with a progress bar (the server's length, else
+// the size of the uncompressed file as the build knew it).
+
+const loadProgress = document.getElementById('load-progress');
+page.loadProgress = [];  // the fractions shown, for checks
+function showLoadProgress(fraction) {
+  loadProgress.value = fraction;
+  page.loadProgress.push(fraction);
+}
+
+async function fetchWithProgress(url) {
+  const response = await fetch(url, { credentials: 'same-origin' });
+  if (!response.ok) throw new Error(url + ': ' + response.status);
+  const total = Number(response.headers.get('Content-Length')) || 0;
+  if (!response.body || !response.body.getReader || !total) return response.arrayBuffer();
+  const reader = response.body.getReader();
+  const chunks = [];
+  let received = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    received += value.length;
+    showLoadProgress(Math.min(received / total, 1));
+  }
+  const bytes = new Uint8Array(received);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes.buffer;
+}
+
+if (location.protocol !== 'file:' && window.fetch && window.ReadableStream) {
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    showLoadProgress(0);
+    fetchWithProgress('orvane.wasm')
+      .then(bytes => WebAssembly.instantiate(bytes, imports))
+      .then(result => {
+        showLoadProgress(1);
+        receiveInstance(result.instance, result.module);
+      })
+      .catch(error => {
+        console.error('ORVANE: the program could not be loaded:', error);
+        statusLine.textContent = String(error);
+      });
+    return {};
+  };
+}
+
 // The program has ended: a key or a click starts it again.
 function showEnded() {
   page.ended = true;
   document.getElementById('ended').hidden = false;
-  statusLine.textContent = 'ORVANE has ended.';
+  statusLine.textContent = text.endedStatus;
 }
 
 if ('serviceWorker' in navigator && location.protocol !== 'file:')

@@ -36,11 +36,11 @@ tools.id = 'screen-tools';
 const keyBar = document.createElement('div');
 keyBar.id = 'key-bar';
 keyBar.setAttribute('role', 'toolbar');
-keyBar.setAttribute('aria-label', 'Keys');
+keyBar.setAttribute('aria-label', text.keysBar);
 const numberBar = document.createElement('div');
 numberBar.id = 'number-bar';
 numberBar.setAttribute('role', 'toolbar');
-numberBar.setAttribute('aria-label', 'Digits');
+numberBar.setAttribute('aria-label', text.digitsBar);
 numberBar.classList.add('idle');
 // The digits stand in the keys' place while a number is typed; the place is as high as
 // the higher of the two, so the screen keeps its size.
@@ -91,14 +91,14 @@ function toolButton(id, label, action) {
   return button;
 }
 
-const keysToggle = toolButton('keys-toggle', 'Keys', () => showKeyBar(keyPlace.hidden));
-const fullScreenButton = toolButton('full-screen', 'Full screen', toggleFullScreen);
+const keysToggle = toolButton('keys-toggle', text.keysButton, () => showKeyBar(keyPlace.hidden));
+const fullScreenButton = toolButton('full-screen', text.fullScreen, toggleFullScreen);
 tools.append(keysToggle, fullScreenButton);
 
 function showKeyBar(shown) {
   keyPlace.hidden = !shown;
   keysToggle.setAttribute('aria-pressed', String(shown));
-  keysToggle.title = shown ? 'Hide the on-screen keys' : 'Show the on-screen keys';
+  keysToggle.title = shown ? text.hideKeys : text.showKeys;
   layoutScreen();
 }
 
@@ -111,8 +111,10 @@ numberField.id = 'number-field';
 numberField.type = 'text';
 numberField.inputMode = 'decimal';
 numberField.autocomplete = 'off';
-numberField.setAttribute('aria-label', 'Number being typed');
+numberField.setAttribute('aria-label', text.numberField);
+numberField.tabIndex = -1;  // focused by the program's number entry, never by Tab
 numberField.addEventListener('keydown', event => {
+  if (event.key === 'Tab') return;  // Tab moves the focus, as on the screen
   const translated = translateKey(event);
   if (!translated || event.isComposing) return;  // a virtual keyboard's input comes below
   event.preventDefault();

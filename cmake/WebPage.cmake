@@ -1,0 +1,38 @@
+# Finishes the page in the folder PAGE (run with cmake -P after every build): writes the
+# service worker WORKER with the build's version, a digest of the page's files, and
+# keeps .gz (GZIP) and .br (BROTLI, when found) copies of the files a server sends
+# compressed, remade when the file is newer.
+set(files index.html orvane-page.js orvane-touch.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest
+    icons/orvane-32.png icons/orvane-192.png icons/orvane-512.png icons/orvane-maskable-512.png)
+set(digests "")
+foreach(file ${files})
+  file(SHA256 ${PAGE}/${file} digest)
+  string(APPEND digests "${digest}\n")
+endforeach()
+string(SHA256 version "${digests}")
+string(SUBSTRING "${version}" 0 16 version)
+file(READ ${WORKER} worker)
+string(REPLACE "@ORVANE_PAGE_VERSION@" "${version}" worker "${worker}")
+set(written "")
+if(EXISTS ${PAGE}/sw.js)
+  file(READ ${PAGE}/sw.js written)
+endif()
+if(NOT written STREQUAL worker)
+  file(WRITE ${PAGE}/sw.js "${worker}")
+endif()
+
+foreach(file index.html orvane-page.js orvane-touch.js orvane-page.css orvane.js orvane.wasm orvane.webmanifest sw.js)
+  set(plain ${PAGE}/${file})
+  if(GZIP AND (NOT EXISTS ${plain}.gz OR NOT ${plain}.gz IS_NEWER_THAN ${plain}))
+    execute_process(COMMAND ${GZIP} -9 -n -k -f ${plain} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip could not compress ${plain}")
+    endif()
+  endif()
+  if(BROTLI AND (NOT EXISTS ${plain}.br OR NOT ${plain}.br IS_NEWER_THAN ${plain}))
+    execute_process(COMMAND ${BROTLI} -q 11 -k -f ${plain} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "brotli could not compress ${plain}")
+    endif()
+  endif()
+endforeach()

@@ -27,7 +27,8 @@ if(ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|am
 endif()
 
 # A second program, orvane_soft, built from the same sources with SoftExtended, for the
-# tests that compare the two arithmetics (x86 only: there the other one is the x87).
+# tests that compare the two arithmetics (x86 only: there the other one is the x87), and
+# a third, orvane_soft64, whose long double is a double (-mlong-double-64).
 function(orvane_add_soft_extended_build)
   if(NOT ORVANE_TESTS OR ORVANE_SOFT_EXTENDED OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
     return()
@@ -42,4 +43,14 @@ function(orvane_add_soft_extended_build)
   target_link_libraries(orvane_core_soft PUBLIC ${libraries})
   add_executable(orvane_soft ${CMAKE_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(orvane_soft PRIVATE orvane_core_soft)
+  # The same with long double as narrow as a double, as MSVC and ARM macOS have it: the
+  # software Extended on its own, with constants converted from their text.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_library(orvane_core_soft64 STATIC ${sources})
+    target_include_directories(orvane_core_soft64 PUBLIC ${includes})
+    target_compile_options(orvane_core_soft64 PUBLIC -mlong-double-64)
+    target_link_libraries(orvane_core_soft64 PUBLIC ${libraries})
+    add_executable(orvane_soft64 ${CMAKE_SOURCE_DIR}/src/main.cpp)
+    target_link_libraries(orvane_soft64 PRIVATE orvane_core_soft64)
+  endif()
 endfunction()

@@ -60,11 +60,13 @@ set(ORVANE_ICON_TOOL ${CMAKE_BINARY_DIR}/host/orvane_icon)
 set(ORVANE_WEB_ICONS ${CMAKE_BINARY_DIR}/icons/orvane-32.png ${CMAKE_BINARY_DIR}/icons/orvane-192.png
     ${CMAKE_BINARY_DIR}/icons/orvane-512.png ${CMAKE_BINARY_DIR}/icons/orvane-maskable-512.png)
 set(ORVANE_ICON_TOOL_SOURCES ${CMAKE_SOURCE_DIR}/tools/icon/MakeIcon.cpp ${CMAKE_SOURCE_DIR}/src/platform/Icon.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/VideoMemory.cpp ${CMAKE_SOURCE_DIR}/src/runtime/Cp437.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/VideoMemory.cpp ${CMAKE_SOURCE_DIR}/src/platform/Files.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/SystemCalls.cpp ${CMAKE_SOURCE_DIR}/src/runtime/Cp437.cpp
+    ${CMAKE_SOURCE_DIR}/src/runtime/ProgramExit.cpp
     ${ORVANE_FONT_DIR}/Font8x8.cpp ${ORVANE_FONT_DIR}/Font8x16.cpp ${ORVANE_FONT_DIR}/FontTriplex.cpp)
 add_custom_command(
   OUTPUT ${ORVANE_ICON_TOOL}
-  COMMAND ${ORVANE_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src ${ORVANE_ICON_TOOL_SOURCES} -lpng -lz
+  COMMAND ${ORVANE_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}/src -I${ORVANE_GENERATED_DIR} ${ORVANE_ICON_TOOL_SOURCES} -lpng -lz
           -o ${ORVANE_ICON_TOOL}
   DEPENDS ${ORVANE_ICON_TOOL_SOURCES}
   COMMENT "Building the icon painter for this machine"

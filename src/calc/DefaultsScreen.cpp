@@ -98,8 +98,8 @@ std::string valueText(Line line) {
 
 // A typed count, truncated toward zero and held inside the 16-bit signed range.
 std::int16_t toInt16(Extended value) {
-    if (value >= 32767.0L) return 32767;
-    if (value <= -32768.0L) return -32768;
+    if (value >= 32767.0_ext) return 32767;
+    if (value <= -32768.0_ext) return -32768;
     return static_cast<std::int16_t>(value);
 }
 

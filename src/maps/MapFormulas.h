@@ -40,38 +40,38 @@ struct MapFacts {
     double xMin, xMax;             // the first-return picture's horizontal range
 };
 
-constexpr Extended pi = 3.14159265358979323846264338327950288L;
-constexpr Extended twoPi = 6.28318530717958647692528676655900577L;
+constexpr Extended pi = 3.14159265358979323846264338327950288_ext;
+constexpr Extended twoPi = 6.28318530717958647692528676655900577_ext;
 
 // e^a when a >= -20, else 0.
-inline Extended cutExp(Extended a) { return a >= -20.0L ? ext::exp(a) : 0.0L; }
+inline Extended cutExp(Extended a) { return a >= -20.0_ext ? ext::exp(a) : 0.0_ext; }
 
 // A real power that keeps the sign of odd powers. b is an even integer when b/2 has no
 // fractional part; the test is exact in extended precision for every b (every value
 // of 2^64 or more is an even integer), so huge exponents need no 32-bit conversion.
 inline Extended signedPower(Extended a, Extended b) {
-    if (a == 0.0L) return 0.0L;
+    if (a == 0.0_ext) return 0.0_ext;
     const Extended m = ext::exp(b * ext::log(ext::abs(a)));
-    if (a > 0.0L) return m;
-    const Extended half = b / 2.0L;
+    if (a > 0.0_ext) return m;
+    const Extended half = b / 2.0_ext;
     return ext::trunc(half) == half ? m : -m;
 }
 
 // The fit's polynomial p(t) of the complementary error function.
 inline Extended erfcFitPolynomial(Extended t) {
-    return ((((((((0.17087277L * t - 0.82215223L) * t + 1.48851587L) * t - 1.13520398L) * t + 0.27886807L) * t -
-               0.18628806L) * t + 0.09678418L) * t + 0.37409196L) * t + 1.00002368L) * t;
+    return ((((((((0.17087277_ext * t - 0.82215223_ext) * t + 1.48851587_ext) * t - 1.13520398_ext) * t + 0.27886807_ext) * t -
+               0.18628806_ext) * t + 0.09678418_ext) * t + 0.37409196_ext) * t + 1.00002368_ext) * t;
 }
 
 // The error function through the Chebyshev fit of the complementary error function.
 inline Extended errorFunction(Extended z) {
-    if (z >= 10.0L) return 1.0L;
+    if (z >= 10.0_ext) return 1.0_ext;
     const Extended w = ext::abs(z);
-    const Extended t = 1.0L / (w * 0.5L + 1.0L);
+    const Extended t = 1.0_ext / (w * 0.5_ext + 1.0_ext);
     const Extended p = erfcFitPolynomial(t);
-    Extended c = t * cutExp((-w) * w - 1.26551223L + p);
-    if (z < 0.0L) c = 2.0L - c;
-    return 1.0L - c;
+    Extended c = t * cutExp((-w) * w - 1.26551223_ext + p);
+    if (z < 0.0_ext) c = 2.0_ext - c;
+    return 1.0_ext - c;
 }
 
 // The slope of errorFunction: with w = |z|, t = 1/(w/2 + 1) and the fit's exponent
@@ -79,20 +79,20 @@ inline Extended errorFunction(Extended z) {
 // so its slope is -(d/dw)(t e^u) = -e^u (t' (1 + t p'(t)) - 2 w t), t' = -t^2/2, on both
 // sides. Where the fit is constant (z >= 10, or u cut below -20) the slope is 0.
 inline Extended errorFunctionSlope(Extended z) {
-    if (z >= 10.0L) return 0.0L;
+    if (z >= 10.0_ext) return 0.0_ext;
     const Extended w = ext::abs(z);
-    const Extended t = 1.0L / (w * 0.5L + 1.0L);
-    const Extended u = (-w) * w - 1.26551223L + erfcFitPolynomial(t);
-    if (!(u >= -20.0L)) return 0.0L;
+    const Extended t = 1.0_ext / (w * 0.5_ext + 1.0_ext);
+    const Extended u = (-w) * w - 1.26551223_ext + erfcFitPolynomial(t);
+    if (!(u >= -20.0_ext)) return 0.0_ext;
     // p'(t) = sum of k c_k t^(k-1).
     const Extended dp =
-        ((((((((Extended(9.0L) * 0.17087277L) * t - Extended(8.0L) * 0.82215223L) * t +
-              Extended(7.0L) * 1.48851587L) * t - Extended(6.0L) * 1.13520398L) * t +
-            Extended(5.0L) * 0.27886807L) * t - Extended(4.0L) * 0.18628806L) * t +
-          Extended(3.0L) * 0.09678418L) * t + Extended(2.0L) * 0.37409196L) * t +
-        1.00002368L;
-    const Extended dt = -0.5L * t * t;
-    return -(ext::exp(u) * (dt * (1.0L + t * dp) - 2.0L * w * t));
+        ((((((((Extended(9.0_ext) * 0.17087277_ext) * t - Extended(8.0_ext) * 0.82215223_ext) * t +
+              Extended(7.0_ext) * 1.48851587_ext) * t - Extended(6.0_ext) * 1.13520398_ext) * t +
+            Extended(5.0_ext) * 0.27886807_ext) * t - Extended(4.0_ext) * 0.18628806_ext) * t +
+          Extended(3.0_ext) * 0.09678418_ext) * t + Extended(2.0_ext) * 0.37409196_ext) * t +
+        1.00002368_ext;
+    const Extended dt = -0.5_ext * t * t;
+    return -(ext::exp(u) * (dt * (1.0_ext + t * dp) - 2.0_ext * w * t));
 }
 
 // |value| beyond the limit; a NaN counts as beyond every limit (it can only come from
@@ -101,38 +101,38 @@ inline bool beyond(Extended value, Extended limit) { return !(ext::abs(value) <=
 
 // k * m for a power m that may have overflowed to infinity: a zero factor gives 0,
 // as it would for the finite power, instead of NaN.
-inline Extended scaledPower(Extended k, Extended m) { return k == 0.0L ? 0.0L : k * m; }
+inline Extended scaledPower(Extended k, Extended m) { return k == 0.0_ext ? 0.0_ext : k * m; }
 
 // Logistic: (a x)(1 - x), limit 1.
 struct Logistic {
     static constexpr MapFacts facts = {'l', "Logistic"_cp, "Logístico"_cp, "x(t+1) = α x(t) ( 1 - x(t) )"_cp, false,
-                                      3.8, 0, 3.0L, 4.0L, 0.001L, 0.0L, 1.0L, 0, 1};
+                                      3.8, 0, 3.0_ext, 4.0_ext, 0.001_ext, 0.0_ext, 1.0_ext, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
-    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x); }
-    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - 2.0L * x) * a); }
+    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0_ext - x); }
+    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0_ext - 2.0_ext * x) * a); }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Cubic: (a x)(1 - x x), limit 10.
 struct Cubic {
     static constexpr MapFacts facts = {'c', "Cubic"_cp, "Cúbico"_cp, "x(t+1) = α x(t) ( 1 - x²(t) )"_cp, false,
-                                      2.6, 0, 0.5L, 4.0L, 0.001L, -1.4L, 1.4L, -1.3, 1.3};
+                                      2.6, 0, 0.5_ext, 4.0_ext, 0.001_ext, -1.4_ext, 1.4_ext, -1.3, 1.3};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 10.0;
-    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0L - x * x); }
-    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0L - (3.0L * x) * x) * a); }
+    static Extended map(Extended x, Extended a, Extended) { return (a * x) * (1.0_ext - x * x); }
+    static Extended derivative(Extended x, Extended a, Extended) { return ext::abs((1.0_ext - (3.0_ext * x) * x) * a); }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
 // Tent: a - (2a)|x - 1/2|, limit 1.
 struct Tent {
     static constexpr MapFacts facts = {'t', "Tent"_cp, "Tenda"_cp, "x(t+1) = α - 2α │ x(t) - 1/2 │"_cp, false,
-                                      0.8, 0, 0.0L, 1.1L, 0.001L, 0.0L, 1.0L, 0, 1};
+                                      0.8, 0, 0.0_ext, 1.1_ext, 0.001_ext, 0.0_ext, 1.0_ext, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
-    static Extended map(Extended x, Extended a, Extended) { return a - (2.0L * a) * ext::abs(x - 0.5L); }
-    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0L * a); }
+    static Extended map(Extended x, Extended a, Extended) { return a - (2.0_ext * a) * ext::abs(x - 0.5_ext); }
+    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0_ext * a); }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
 
@@ -140,27 +140,27 @@ struct Tent {
 // ones included, pass unchanged. No divergence limit.
 struct Mod {
     static constexpr MapFacts facts = {'m', "2x mod 1"_cp, "2x mod 1"_cp, "x(t+1) = 2 α x(t) MOD 1"_cp, false,
-                                      1.0, 0, 0.0L, 1.1L, 0.001L, 0.0L, 1.0L, 0, 1};
+                                      1.0, 0, 0.0_ext, 1.1_ext, 0.001_ext, 0.0_ext, 1.0_ext, 0, 1};
     static constexpr bool hasLimit = false;
     static constexpr double limit = std::numeric_limits<double>::infinity();
     static Extended map(Extended x, Extended a, Extended) {
-        Extended y = (2.0L * a) * x;
-        if (y >= 1.0L) y = y - ext::floor(y);
+        Extended y = (2.0_ext * a) * x;
+        if (y >= 1.0_ext) y = y - ext::floor(y);
         return y;
     }
-    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0L * a); }
+    static Extended derivative(Extended, Extended a, Extended) { return ext::abs(2.0_ext * a); }
     static bool beyondLimit(Extended) { return false; }
 };
 
 // Sin: a sin(2 pi x), limit 1.
 struct Sin {
     static constexpr MapFacts facts = {'s', "Sin"_cp, "Seno"_cp, "x(t+1) = α sin(2 π x(t))"_cp, false,
-                                      1.0, 0, 0.0L, 1.0L, 0.001L, -1.0L, 1.0L, -1, 1};
+                                      1.0, 0, 0.0_ext, 1.0_ext, 0.001_ext, -1.0_ext, 1.0_ext, -1, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) { return a * ext::sin(twoPi * x); }
     static Extended derivative(Extended x, Extended a, Extended) {
-        return ext::abs(((2.0L * a) * pi) * ext::cos(twoPi * x));
+        return ext::abs(((2.0_ext * a) * pi) * ext::cos(twoPi * x));
     }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
@@ -168,12 +168,12 @@ struct Sin {
 // Z-th: 1 - a x^b with the sign-keeping power, limit 10.
 struct Zth {
     static constexpr MapFacts facts = {'z', "Z-th"_cp, "Z-th"_cp, "x(t+1) = 1 - α (x(t))^ß"_cp, true,
-                                      0.15, 2.0, 0.0L, 2.0L, 0.001L, -1.0L, 1.0L, -1, 1};
+                                      0.15, 2.0, 0.0_ext, 2.0_ext, 0.001_ext, -1.0_ext, 1.0_ext, -1, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 10.0;
-    static Extended map(Extended x, Extended a, Extended b) { return 1.0L - scaledPower(a, signedPower(x, b)); }
+    static Extended map(Extended x, Extended a, Extended b) { return 1.0_ext - scaledPower(a, signedPower(x, b)); }
     static Extended derivative(Extended x, Extended a, Extended b) {
-        return ext::abs(scaledPower(a * b, signedPower(x, b - 1.0L)));
+        return ext::abs(scaledPower(a * b, signedPower(x, b - 1.0_ext)));
     }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }
 };
@@ -183,29 +183,29 @@ struct Zth {
 // x - 2x^3 > 0, -1 where it is < 0, and erf(0) of the approximation where it is 0.
 struct User {
     static constexpr MapFacts facts = {'u', "User"_cp, "Usuário"_cp, "    GH Model"_cp, false,
-                                      1.0, 0, 0.001L, 0.5L, 0.001L, 0.0L, 1.01L, 0, 1};
+                                      1.0, 0, 0.001_ext, 0.5_ext, 0.001_ext, 0.0_ext, 1.01_ext, 0, 1};
     static constexpr bool hasLimit = true;
     static constexpr double limit = 1.0;
     static Extended map(Extended x, Extended a, Extended) {
-        const Extended numerator = x - ((2.0L * x) * x) * x;
-        const Extended denominator = ext::sqrt((2.0L * a) * a);
+        const Extended numerator = x - ((2.0_ext * x) * x) * x;
+        const Extended denominator = ext::sqrt((2.0_ext * a) * a);
         Extended z;
-        if (denominator != 0.0L)
+        if (denominator != 0.0_ext)
             z = numerator / denominator;
         else
-            z = numerator > 0.0L ? ext::infinity() : numerator < 0.0L ? -ext::infinity() : 0.0L;
+            z = numerator > 0.0_ext ? ext::infinity() : numerator < 0.0_ext ? -ext::infinity() : 0.0_ext;
         return errorFunction(z);
     }
     // The derivative of the map as it is computed: |E'(z) dz/dx| with E' the slope of
     // the error function's fit (0 where the fit is cut to exactly +-1) and
     // dz/dx = (1 - 6x^2) / sqrt(2 a^2). At a = 0 the step is flat: 0.
     static Extended derivative(Extended x, Extended a, Extended) {
-        const Extended denominator = ext::sqrt((2.0L * a) * a);
-        if (denominator == 0.0L) return 0.0L;
-        const Extended z = (x - ((2.0L * x) * x) * x) / denominator;
+        const Extended denominator = ext::sqrt((2.0_ext * a) * a);
+        if (denominator == 0.0_ext) return 0.0_ext;
+        const Extended z = (x - ((2.0_ext * x) * x) * x) / denominator;
         const Extended slope = errorFunctionSlope(z);
-        if (slope == 0.0L) return 0.0L;  // on the flat tails, whatever dz/dx is
-        const Extended dzdx = (1.0L - (6.0L * x) * x) / denominator;
+        if (slope == 0.0_ext) return 0.0_ext;  // on the flat tails, whatever dz/dx is
+        const Extended dzdx = (1.0_ext - (6.0_ext * x) * x) / denominator;
         return ext::abs(slope * dzdx);
     }
     static bool beyondLimit(Extended v) { return beyond(v, limit); }

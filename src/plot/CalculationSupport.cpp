@@ -81,8 +81,8 @@ void setParameterWindow() {
 }
 
 int toneFrequency(Extended x) {
-    const Extended hz = 2000.0L * x;
-    if (!(ext::abs(hz) < 9.2e18L)) return 0;
+    const Extended hz = 2000.0_ext * x;
+    if (!(ext::abs(hz) < 9.2e18_ext)) return 0;
     return static_cast<std::int16_t>(static_cast<std::int64_t>(hz));
 }
 

@@ -20,7 +20,7 @@ namespace calculation {
 // beyond the double range, where storing it would give an infinity.
 inline bool hasRunAway(double value) { return !std::isfinite(value); }
 inline bool hasRunAway(Extended value) {
-    const Extended largest = 0x1.fffffffffffffp+1023L;  // the largest double
+    const Extended largest = Extended(0x1.fffffffffffffp+1023);  // the largest double, exactly
     return !(value <= largest && value >= -largest);
 }
 

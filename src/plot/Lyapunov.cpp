@@ -189,8 +189,8 @@ void plotLyapunov() {
     graph::setTextStyle(graph::TriplexFont, graph::HorizDir, 2);
     graph::outTextXY(200, 10, "L");
     if (settings.modeChanged) {
-        settings.worldYMin = Extended(-1.0L);
-        settings.worldYMax = Extended(1.0L);
+        settings.worldYMin = Extended(-1.0_ext);
+        settings.worldYMax = Extended(1.0_ext);
         settings.modeChanged = false;
     }
     calculation::drawParameterAxisLabel();

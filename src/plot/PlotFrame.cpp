@@ -19,7 +19,7 @@ constexpr long heldLimit = 32000;
 // The pixel at `edge` + Trunc(offset), held in range. An offset without a value (NaN,
 // from an unusable window) lands on the edge itself.
 std::int16_t heldPixel(int edge, Extended offset) {
-    if (ext::isnan(offset)) offset = 0.0L;
+    if (ext::isnan(offset)) offset = 0.0_ext;
     if (offset > heldLimit) offset = heldLimit;
     if (offset < -heldLimit) offset = -heldLimit;
     long sum = edge + static_cast<long>(offset);  // truncation toward zero
@@ -31,7 +31,7 @@ std::int16_t heldPixel(int edge, Extended offset) {
 // numerator / denominator, or 0 for a window of zero extent, which maps everything
 // onto its starting edge.
 Extended ratioOrZero(Extended numerator, Extended denominator) {
-    return denominator == 0.0L ? 0.0L : numerator / denominator;
+    return denominator == 0.0_ext ? 0.0_ext : numerator / denominator;
 }
 
 std::int16_t difference16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
@@ -95,28 +95,28 @@ void drawAxes() {
     // The horizontal axis: along the bottom when the window lies above 0, along the top
     // when it lies below 0, else on the row of the value 0 (the top edge for a window
     // of zero height, as worldToScreen maps it).
-    if (yMin > 0.0L)
+    if (yMin > 0.0_ext)
         settings.screenY = bottom;
-    else if (yMax < 0.0L)
+    else if (yMax < 0.0_ext)
         settings.screenY = top;
     else
         settings.screenY = static_cast<std::int16_t>(zeroRow());
     const int row = settings.screenY;
     graph::line(left, row, right, row);
 
-    const SixByteReal xStep = (xMax - xMin) / 5.0L;
-    const SixByteReal yStep = (yMax - yMin) / 5.0L;
+    const SixByteReal xStep = (xMax - xMin) / 5.0_ext;
+    const SixByteReal yStep = (yMax - yMin) / 5.0_ext;
     auto decimalsFor = [](Extended extent) {
         extent = ext::abs(extent);
-        return extent < 1.0L ? 3 : extent < 10.0L ? 1 : 0;
+        return extent < 1.0_ext ? 3 : extent < 10.0_ext ? 1 : 0;
     };
     const int xDecimals = decimalsFor(xMax - xMin);
     const int yDecimals = decimalsFor(yMax - yMin);
 
     const std::int16_t xSpacing = difference16(right, left) / 5;
     const std::int16_t ySpacing = difference16(bottom, top) / 5;
-    const int xLabelTop = yMax < 0.0L ? row - 11 : row + 3;
-    const int yLabelLeft = (yMin < 0.0L || yMax < 0.0L) ? left - 47 : left - 40;
+    const int xLabelTop = yMax < 0.0_ext ? row - 11 : row + 3;
+    const int yLabelLeft = (yMin < 0.0_ext || yMax < 0.0_ext) ? left - 47 : left - 40;
 
     graph::setColor(graph::White);
     for (int i = 0; i <= 5; ++i) {

@@ -280,7 +280,7 @@ bool acceptable(const Selection& s, Extended dX, Extended dY) {
     if (dX == 0 || dY == 0) return false;
     const Extended widthSteps = (s.right - s.left) / dX * 100;
     const Extended heightSteps = (s.top - s.bottom) / dY * 100;
-    return widthSteps > 0.5L && heightSteps > 0.5L;
+    return widthSteps > 0.5_ext && heightSteps > 0.5_ext;
 }
 
 void accept(const Selection& s) {

@@ -7,26 +7,31 @@
 // bits. The maths the calculations use on extended values are in the namespace ext,
 // so that the same source computes with either representation.
 //
+<<<<<<< HEAD
 // sin, cos, exp and log are correctly rounded in both representations and so give the
 // same bits: SoftExtended's own functions, and on the x87 the functions of
 // X87Elementary.h, which fall back on SoftExtended's near a rounding boundary.
 //
 // Constants are written as long double literals (2.0L); with SoftExtended they convert
 // at compile time.
+=======
+// Constants are written as _ext literals (0.1_ext): on the x87 they are long double
+// literals; with SoftExtended the literal's text is converted, correctly rounded, at
+// compile time, so that a long double narrower than the x87's (64-bit double on MSVC
+// and on ARM macOS) never rounds a constant first. On that path nothing calls a long
+// double function of the C library.
+>>>>>>> main
 #include <cfloat>
 #include <cmath>
 
 #if LDBL_MANT_DIG != 64 || defined(ORVANE_SOFT_EXTENDED)
 
-#if LDBL_MANT_DIG < 64
-// The constants of the calculations are long double literals; a long double narrower
-// than the x87's would round them before SoftExtended sees them.
-#error "Extended needs a long double of at least 64 significand bits for its constants"
-#endif
 #define ORVANE_EXTENDED_IN_SOFTWARE 1
 #include "runtime/SoftExtended.h"
 
 using Extended = SoftExtended;
+
+consteval Extended operator""_ext(const char* text) { return softParseDecimal(text); }
 
 namespace ext {
 
@@ -52,6 +57,8 @@ inline constexpr Extended infinity() { return SoftExtended::infinity(); }
 #include "runtime/X87Elementary.h"
 
 using Extended = long double;
+
+constexpr Extended operator""_ext(long double value) { return value; }
 
 namespace ext {
 

@@ -15,7 +15,7 @@ SixByteReal SixByteReal::fromBytes(const std::array<std::uint8_t, 6>& bytes) {
 }
 
 Extended SixByteReal::toExtended() const {
-    if (bytes_[0] == 0) return 0.0L;
+    if (bytes_[0] == 0) return 0.0_ext;
     std::uint64_t m = 0;
     for (int i = 4; i >= 1; --i) m = (m << 8) | bytes_[i];
     m |= std::uint64_t(bytes_[5] & 0x7F) << 32;
@@ -31,7 +31,7 @@ Extended SixByteReal::largest() {
 
 SixByteReal SixByteReal::fromExtended(Extended value) {
     SixByteReal r;
-    if (value == 0.0L || ext::isnan(value)) return r;
+    if (value == 0.0_ext || ext::isnan(value)) return r;
     const bool negative = ext::signbit(value);
     Extended a = ext::abs(value);
     if (ext::isinf(a) || a >= largest()) {
@@ -45,7 +45,7 @@ SixByteReal SixByteReal::fromExtended(Extended value) {
     // 40 significant bits: scale to [2^39, 2^40) and round half away from zero.
     Extended scaled = ext::ldexp(f, kMantissaBits + 1);
     std::uint64_t m = static_cast<std::uint64_t>(scaled);
-    if (scaled - static_cast<Extended>(m) >= 0.5L) ++m;
+    if (scaled - static_cast<Extended>(m) >= 0.5_ext) ++m;
     int exponent = e - 1 + kBias;  // value = 1.m * 2^(e-1)
     if (m >> (kMantissaBits + 1)) {  // the rounding carried into a new bit
         m >>= 1;

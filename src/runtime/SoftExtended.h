@@ -14,6 +14,7 @@
 //
 // sin, cos, exp and log are evaluated with about 104 bits and rounded once.
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -52,7 +53,13 @@ public:
     // double has at least the x87's precision the literal's value rounds once more to
     // 64 bits; only a constant lying exactly halfway in that wider format could round
     // differently from the x87's one rounding of the decimal text.
+#if LDBL_MANT_DIG >= 64
     consteval SoftExtended(long double value) { *this = fromLongDouble(value); }  // NOLINT: constants only
+#else
+    // A long double narrower than the x87's has rounded the value already: constants
+    // are written as _ext literals (runtime/Extended.h).
+    SoftExtended(long double value) = delete;
+#endif
 
     static constexpr SoftExtended fromBits(std::uint16_t signExponent, std::uint64_t significand) {
         SoftExtended r;
@@ -456,6 +463,5 @@ SoftExtended softLog(SoftExtended v);
 // The exact decimal expansion of v rounded to `decimals` places (ties to even), as
 // printf's "%.*Lf" writes an x87 value: a minus sign for every negative value, -0 too.
 std::string softFixedDecimal(SoftExtended v, int decimals);
-// A decimal text (an optional sign, digits with an optional point, an optional
-// exponent) rounded once to the nearest value of the format, as strtold reads it.
-SoftExtended softParseDecimal(std::string_view text);
+
+#include "runtime/SoftDecimal.h"  // softParseDecimal

@@ -3,6 +3,10 @@
 # settings, and of a few runs at other parameters, must be byte-identical for every map:
 # the arithmetic rounds alike, and sin, cos, exp and ln are correctly rounded in both.
 # A differing file is reported with its count of differing lines.
+# orvane_soft64, built with a long double as narrow as a double (-mlong-double-64, as on
+# compilers whose long double is not the x87's), must write exactly orvane_soft's files
+# for every map (its constants come from their text, never through its long double), and
+# call no long double function of the C library.
 # Usage: bash soft_extended_maps.sh PATH-TO-ORVANE
 set -u
 bin=${1:?usage: soft_extended_maps.sh PATH-TO-ORVANE}
@@ -13,7 +17,9 @@ if [ ! -x "$soft" ]; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/x87" "$work/soft"
+mkdir "$work/x87" "$work/soft" "$work/soft64"
+soft64=$(dirname "$bin")/orvane_soft64
+[ -x "$soft64" ] || { echo "soft_extended_maps: no orvane_soft64 beside $bin; its checks are skipped"; soft64=""; }
 
 # One run: map digit, picture key, extra keys typed before Enter.
 run() {
@@ -24,6 +30,14 @@ run() {
 
 status=0
 report=""
+if [ -n "$soft64" ] && command -v nm >/dev/null 2>&1; then
+    calls=$(nm -u "$soft64" | awk '{print $2}' | sed 's/@.*//' |
+            grep -xE '(sin|cos|tan|exp|exp2|log|log2|log10|pow|sqrt|fabs|floor|ceil|trunc|round|fmod|ldexp|frexp|modf|atan|atan2)l|strtold|__.*l_finite' || true)
+    if [ -n "$calls" ]; then
+        echo "FAIL: orvane_soft64 calls long double functions: $calls"
+        status=1
+    fi
+fi
 # The maps as the program's chooser lists them (names[N] is map N's).
 names=(x)
 while IFS=$'\t' read -r number name; do names[number]=$name; done \
@@ -53,6 +67,13 @@ for c in "${cases[@]}"; do
     run "$bin" "$work/x87" "$keys"
     run "$soft" "$work/soft" "$keys"
     a="$work/x87/chaos1.dsf" b="$work/soft/chaos1.dsf"
+    if [ -n "$soft64" ]; then
+        run "$soft64" "$work/soft64" "$keys"
+        if ! cmp -s "$b" "$work/soft64/chaos1.dsf"; then
+            echo "FAIL: with a 64-bit long double, map $map picture $picture ($keys) writes another file"
+            status=1
+        fi
+    fi
     if [ ! -s "$a" ]; then
         echo "FAIL: no data file from map $map picture $picture ($keys)"
         status=1

@@ -7,20 +7,15 @@
 // bits. The maths the calculations use on extended values are in the namespace ext,
 // so that the same source computes with either representation.
 //
-<<<<<<< HEAD
 // sin, cos, exp and log are correctly rounded in both representations and so give the
 // same bits: SoftExtended's own functions, and on the x87 the functions of
 // X87Elementary.h, which fall back on SoftExtended's near a rounding boundary.
 //
-// Constants are written as long double literals (2.0L); with SoftExtended they convert
-// at compile time.
-=======
 // Constants are written as _ext literals (0.1_ext): on the x87 they are long double
 // literals; with SoftExtended the literal's text is converted, correctly rounded, at
 // compile time, so that a long double narrower than the x87's (64-bit double on MSVC
 // and on ARM macOS) never rounds a constant first. On that path nothing calls a long
 // double function of the C library.
->>>>>>> main
 #include <cfloat>
 #include <cmath>
 

@@ -241,6 +241,10 @@ void drawWeb(const Map& map, int iterate) {
     }
 }
 
+// The step along x of f's curve; f^n's is this over n. Kept outside the template, where
+// every compiler evaluates the literal at compile time.
+constexpr Extended curveStep = 0.001_ext;
+
 template <class Map>
 void drawCurveAndWeb(const Map& map) {
     // The diagonal, from the lower-left corner of the range to the upper-right one.
@@ -253,7 +257,7 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    const Extended h = Extended(0.001_ext) / (iterate >= 1 ? iterate : 1);
+    const Extended h = curveStep / (iterate >= 1 ? iterate : 1);
     bool drawn;
     if (calculation::computeInLanes)
         calculation::withBoundMap([&](const auto& kernelMap) {

@@ -253,7 +253,8 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    const Extended h = Extended(0.001_ext) / (iterate >= 1 ? iterate : 1);
+    constexpr Extended step = 0.001_ext;
+    const Extended h = step / (iterate >= 1 ? iterate : 1);
     bool drawn;
     if (calculation::computeInLanes)
         calculation::withBoundMap([&](const auto& kernelMap) {

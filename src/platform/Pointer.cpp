@@ -76,12 +76,16 @@ void Screen::change(Layout layout) {
 
 Elsewhere::Elsewhere(KeyStroke key) {
     auto& screens = state().screens;
-    if (screens.empty()) screens.emplace_back();
+    opened_ = screens.empty();  // a calculation run on its own, as tests do
+    if (opened_) screens.emplace_back();
     saved_ = screens.back().elsewhere;
     screens.back().elsewhere = key;
 }
 Elsewhere::~Elsewhere() {
-    if (!state().screens.empty()) state().screens.back().elsewhere = saved_;
+    auto& screens = state().screens;
+    if (screens.empty()) return;
+    if (opened_) screens.pop_back();
+    else screens.back().elsewhere = saved_;
 }
 
 const Layout& current() {
@@ -95,8 +99,7 @@ void type(KeyStroke key) {
     else platform::pushExtendedKey(key.scanCode);
 }
 
-void press(int x, int y, std::int64_t timeMs) {
-    (void)timeMs;
+void press(int x, int y, std::int64_t) {
     State& s = state();
     s.down = true;
     s.dragging = false;

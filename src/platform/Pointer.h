@@ -92,6 +92,7 @@ public:
 
 private:
     KeyStroke saved_;
+    bool opened_ = false;  // no screen was open: this opened an empty one
 };
 
 // The layout a press now meets (an empty one when no screen has opened any).

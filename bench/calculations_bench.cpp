@@ -211,6 +211,28 @@ void BM_LyapunovBare(benchmark::State& state) {
 }
 BENCHMARK(BM_LyapunovBare)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The large sweeps of the maps whose formulas call sin, cos, exp and ln, beside the
+// Logistic's: bifurcation (0) and Lyapunov exponent (1), each map at its own start-up
+// range, on one core.
+void BM_LargeSweepOfMap(benchmark::State& state) {
+    static constexpr char kinds[] = {'l', 'c', 't', 'm', 's', 'z', 'u'};
+    const bool lyapunov = state.range(1) != 0;
+    startMachine(lyapunov ? PlotMode::lyapunov : PlotMode::bifurcation);
+    settings.mapKind = kinds[state.range(0)];
+    applyMapDefaults();
+    selectCurrentMapTexts();
+    bindCurrentMap();
+    useSweep(true);
+    calculation::useSecondCore = false;
+    for (auto _ : state) runOnce(lyapunov ? plotLyapunov : plotBifurcation);
+    calculation::useSecondCore = true;
+    platform::stop();
+}
+BENCHMARK(BM_LargeSweepOfMap)
+    ->ArgsProduct({{0, 4, 5, 6}, {0, 1}})
+    ->ArgNames({"map", "lyapunov"})
+    ->Unit(benchmark::kMillisecond);
+
 constexpr int curveIterate = 100;
 
 // The whole first-return run of the 100th iterate with a one-step web: almost all of

@@ -1,12 +1,14 @@
 // The software Extended against the x87's long double: a Logistic orbit (the inner
 // loop of every calculation: multiply, subtract, compare, round to double), each basic
-// operation in a dependent chain, and the functions of the Sin, Z-th and User maps.
+// operation in a dependent chain, and the functions of the Sin, Z-th and User maps: the
+// C library's x87 ones, the program's correctly rounded x87 ones and the software ones.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
 #include <cmath>
 
 #include "runtime/SoftExtended.h"
+#include "runtime/X87Elementary.h"
 
 #if LDBL_MANT_DIG == 64
 namespace {
@@ -55,6 +57,15 @@ long double hardFunction(long double v) {
     if constexpr (F == 2) return std::exp(v);
     return std::log(v);
 }
+// The program's correctly rounded functions on the x87 (ext::sin and the others of a
+// build whose Extended is long double).
+template <int F>
+long double ownFunction(long double v) {
+    if constexpr (F == 0) return std::sqrt(v);
+    if constexpr (F == 1) return x87Sin(v);
+    if constexpr (F == 2) return x87Exp(v);
+    return x87Log(v);
+}
 template <int F>
 SoftExtended softFunction(SoftExtended v) {
     if constexpr (F == 0) return softSqrt(v);
@@ -62,12 +73,13 @@ SoftExtended softFunction(SoftExtended v) {
     if constexpr (F == 2) return softExp(v);
     return softLog(v);
 }
-template <class T, int F>
+template <class T, int F, bool own = false>
 void function(benchmark::State& state) {
     T v = T(0.25), sum = T(0);
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
-            if constexpr (std::is_same_v<T, long double>) sum = sum + hardFunction<F>(v);
+            if constexpr (std::is_same_v<T, long double> && own) sum = sum + ownFunction<F>(v);
+            else if constexpr (std::is_same_v<T, long double>) sum = sum + hardFunction<F>(v);
             else sum = sum + softFunction<F>(v);
             v = v + T(0.0625);
         }
@@ -78,11 +90,14 @@ void function(benchmark::State& state) {
 }
 BENCHMARK(function<long double, 0>)->Name("sqrt/x87");
 BENCHMARK(function<SoftExtended, 0>)->Name("sqrt/soft");
-BENCHMARK(function<long double, 1>)->Name("sin/x87");
+BENCHMARK(function<long double, 1>)->Name("sin/glibc");
+BENCHMARK(function<long double, 1, true>)->Name("sin/x87");
 BENCHMARK(function<SoftExtended, 1>)->Name("sin/soft");
-BENCHMARK(function<long double, 2>)->Name("exp/x87");
+BENCHMARK(function<long double, 2>)->Name("exp/glibc");
+BENCHMARK(function<long double, 2, true>)->Name("exp/x87");
 BENCHMARK(function<SoftExtended, 2>)->Name("exp/soft");
-BENCHMARK(function<long double, 3>)->Name("log/x87");
+BENCHMARK(function<long double, 3>)->Name("log/glibc");
+BENCHMARK(function<long double, 3, true>)->Name("log/x87");
 BENCHMARK(function<SoftExtended, 3>)->Name("log/soft");
 
 }  // namespace

@@ -16,6 +16,7 @@ test_packages=(libgtest-dev libbenchmark-dev python3
                emscripten chromium python3-websocket brotli                  # the browser edition
                firefox-esr webkit2gtk-driver                                 # ... in Firefox and WebKit
                g++-aarch64-linux-gnu qemu-user                               # Extended on ARM64
+               libmpfr-dev                                                   # rounding reference
                g++-mingw-w64-x86-64-posix wine64 nsis unzip                  # the Windows edition
 )
 web_packages=(cmake g++ make zlib1g-dev libpng-dev console-setup-linux hershey-fonts-data emscripten python3

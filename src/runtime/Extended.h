@@ -7,6 +7,10 @@
 // bits. The maths the calculations use on extended values are in the namespace ext,
 // so that the same source computes with either representation.
 //
+// sin, cos, exp and log are correctly rounded in both representations and so give the
+// same bits: SoftExtended's own functions, and on the x87 the functions of
+// X87Elementary.h, which fall back on SoftExtended's near a rounding boundary.
+//
 // Constants are written as _ext literals (0.1_ext): on the x87 they are long double
 // literals; with SoftExtended the literal's text is converted, correctly rounded, at
 // compile time, so that a long double narrower than the x87's (64-bit double on MSVC
@@ -45,6 +49,8 @@ inline constexpr Extended infinity() { return SoftExtended::infinity(); }
 
 #else
 
+#include "runtime/X87Elementary.h"
+
 using Extended = long double;
 
 constexpr Extended operator""_ext(long double value) { return value; }
@@ -55,10 +61,10 @@ inline Extended abs(Extended v) { return std::fabs(v); }
 inline Extended floor(Extended v) { return std::floor(v); }
 inline Extended trunc(Extended v) { return std::trunc(v); }
 inline Extended sqrt(Extended v) { return std::sqrt(v); }
-inline Extended sin(Extended v) { return std::sin(v); }
-inline Extended cos(Extended v) { return std::cos(v); }
-inline Extended exp(Extended v) { return std::exp(v); }
-inline Extended log(Extended v) { return std::log(v); }
+inline Extended sin(Extended v) { return x87Sin(v); }
+inline Extended cos(Extended v) { return x87Cos(v); }
+inline Extended exp(Extended v) { return x87Exp(v); }
+inline Extended log(Extended v) { return x87Log(v); }
 inline Extended ldexp(Extended v, int e) { return std::ldexp(v, e); }
 inline Extended frexp(Extended v, int* e) { return std::frexp(v, e); }
 inline bool isnan(Extended v) { return std::isnan(v); }

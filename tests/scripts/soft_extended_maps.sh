@@ -1,8 +1,8 @@
 # The program with the software Extended (orvane_soft, built beside orvane on x86)
 # against the x87 one: the data files of every map's four pictures at the start-up
-# settings, and of a few runs at other parameters. Logistic, Cubic, Tent and 2x mod 1
-# must be byte-identical; for Sin, Z-th and User the differing files and lines are
-# reported (their sin, exp and log may round the last bit differently from glibc's).
+# settings, and of a few runs at other parameters, must be byte-identical for every map:
+# the arithmetic rounds alike, and sin, cos, exp and ln are correctly rounded in both.
+# A differing file is reported with its count of differing lines.
 # orvane_soft64, built with a long double as narrow as a double (-mlong-double-64, as on
 # compilers whose long double is not the x87's), must write exactly orvane_soft's files
 # for every map (its constants come from their text, never through its long double), and
@@ -88,10 +88,8 @@ for c in "${cases[@]}"; do
                          { if (!(FNR in line) || line[FNR] != $0) d++; seen = FNR }
                          END { if (count > seen) d += count - seen; print d + 0 }' "$a" "$b")
         line="${names[$map]} $picture${extra:+ ($extra)}: DIFFERENT, $differing of $(wc -l <"$a") lines"
-        if [ "$map" -le 4 ]; then
-            echo "FAIL: $line"
-            status=1
-        fi
+        echo "FAIL: $line"
+        status=1
     fi
     report+="$line"$'\n'
 done

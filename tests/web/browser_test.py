@@ -6,9 +6,7 @@ Builds the page with emscripten (unless --no-build), serves it on 127.0.0.1 (or 
 key events) and into the desktop binary running headless:
   - the canvas equals the desktop's screen pixel for pixel for every screen case;
   - data files written in the page equal the desktop's byte for byte for every
-    picture of the maps built on + - * / (Logistic, Cubic, Tent, 2x mod 1); for Sin,
-    Z-th and User, whose sines, exponentials and powers may differ in their last bit,
-    differences are reported;
+    picture of every map (sin, cos, exp and ln are correctly rounded in both);
   - a print job is the desktop's PCL job and opens the browser's print dialog;
   - the tone follows the desktop's frequencies and the page's audio graph sounds a
     square wave at that frequency;
@@ -56,9 +54,6 @@ SCREEN_CASES = [  # name, key script, page query, desktop arguments
     ("zoom of a periodic window", "sdcp3.2<Enter>mb<Enter>z----<Enter>", "", []),
     ("Alt and Ctrl keys reach the program", "s<Alt-x><Ctrl-a><Home>x", "", []),
 ]
-# The maps built on + - * / alone, whose files must match the desktop's exactly (the
-# list of maps itself is read from the program's chooser).
-EXACT_MAPS = {"Logistic", "Cubic", "Tent", "2x mod 1"}
 PICTURES = {"b": "bifurcation", "y": "Lyapunov", "t": "time evolution", "f": "first return"}
 # The page's key translation against the PC's key bytes (the window's table): a key
 # event's init dictionary, and [kind, value] the page queues (0 a byte, 1 0 and a scan
@@ -156,7 +151,6 @@ def data_files(session, binary, work, checks):
     # equal that program's for every map.
     soft = os.path.join(os.path.dirname(binary), "orvane_soft")
     soft = soft if os.path.exists(soft) else None
-    differing = {}
     for number, map_name in map_names(binary).items():
         for key, picture in PICTURES.items():
             # Chromium computes every picture of every map; Firefox and WebKit, which run
@@ -175,19 +169,10 @@ def data_files(session, binary, work, checks):
             clear_storage(session)
             session.type_script(script)
             actual = session.stored_file("chaos1.dsf")
-            same = actual == expected
             what = "data file: %s %s" % (map_name, picture)
-            if map_name in EXACT_MAPS:
-                checks.check(same, what)
-            elif not same:
-                lines = [a != b for a, b in zip((actual or b"").split(b"\n"), expected.split(b"\n"))]
-                differing[what] = "%d of %d lines differ" % (sum(lines), len(expected.split(b"\n")))
-                print("note  %s differs from the desktop's: %s" % (what, differing[what]))
-            else:
-                print("ok    %s (byte-identical)" % what)
+            checks.check(actual == expected, what)
             if software is not None:
                 checks.check(actual == software, "%s equals the desktop's software-Extended build's" % what)
-    return differing
 
 
 def files_and_printing(session, binary, work, checks):
@@ -437,8 +422,7 @@ def main():
         elif checks.only is None or "one file" in checks.only:
             checks.skip("one file", "no orvane.html in the page folder (a page given by --url)")
         checks.run("screen", screen_cases, session, binary, work, checks)
-        differing = {}
-        checks.run("data files", lambda: differing.update(data_files(session, binary, work, checks)))
+        checks.run("data files", data_files, session, binary, work, checks)
         checks.run("files", files_and_printing, session, binary, work, checks)
         checks.run("tone", tone, session, binary, work, checks)
         checks.run("keys", key_table, session, checks)
@@ -464,7 +448,6 @@ def main():
     finally:
         session.close()
         subprocess.run(["rm", "-rf", work])
-    print("%d data files differ from the desktop's where only a report is due" % len(differing))
     if checks.failures:
         print("%d failed:\n  %s" % (len(checks.failures), "\n  ".join(checks.failures)))
         return 1

@@ -1,0 +1,235 @@
+#include "runtime/X87Elementary.h"
+
+#if LDBL_MANT_DIG == 64
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/SoftExtended.h"
+
+namespace {
+
+using LD = long double;
+
+// A value as an unevaluated sum hi + lo.
+struct Pair {
+    LD hi, lo;
+};
+struct LogEntry {
+    LD c;
+    Pair minusLog;
+};
+struct TrigEntry {
+    Pair sin, cos;
+};
+
+#include "runtime/ElementaryTables.inc"
+
+// Error-free transformations in the 64-bit significand (rounding to nearest).
+inline Pair twoSum(LD a, LD b) {
+    const LD s = a + b;
+    const LD bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+inline Pair fastTwoSum(LD a, LD b) {  // |a| >= |b| or a == 0
+    const LD s = a + b;
+    return {s, b - (s - a)};
+}
+inline Pair split(LD a) {  // a 32-bit head and a tail of at most 31 bits
+    const LD t = 4294967297.0L * a;  // 2^32 + 1
+    const LD hi = t - (t - a);
+    return {hi, a - hi};
+}
+inline Pair twoProduct(LD a, LD b) {
+    const LD p = a * b;
+    const Pair sa = split(a), sb = split(b);
+    return {p, ((sa.hi * sb.hi - p) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo};
+}
+
+struct Bits {
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+};
+inline Bits bitsOf(LD v) {
+    Bits b{};
+    std::memcpy(&b.significand, &v, 8);
+    std::memcpy(&b.signExponent, reinterpret_cast<const char*>(&v) + 8, 2);
+    return b;
+}
+inline LD fromBits(std::uint16_t signExponent, std::uint64_t significand) {
+    LD v = 0;
+    std::memcpy(&v, &significand, 8);
+    std::memcpy(reinterpret_cast<char*>(&v) + 8, &signExponent, 2);
+    return v;
+}
+inline SoftExtended toSoft(LD v) {
+    const Bits b = bitsOf(v);
+    return SoftExtended::fromBits(b.signExponent, b.significand);
+}
+inline LD fromSoft(SoftExtended v) { return fromBits(v.signExponent(), v.significand()); }
+
+// The rounded value of a number known to lie within err of hi + lo, when every number
+// in that interval rounds to the same long double (rounding is monotonic, so the two
+// ends decide). false when the interval holds a rounding boundary.
+inline bool settle(LD hi, LD lo, LD err, LD& result) {
+    const Pair v = fastTwoSum(hi, lo);  // |lo| at most half a unit of hi: lo +- err rounds harmlessly
+    const LD up = v.hi + (v.lo + err), down = v.hi + (v.lo - err);
+    if (up != down) return false;
+    result = up;
+    return true;
+}
+
+constexpr int bias = 16383;
+
+// v rounded to an integer, |v| < 2^62: adding 1.5 * 2^63 leaves no fraction bits.
+inline LD nearestInteger(LD v) {
+    constexpr LD shifter = 0x3p62L;
+    return (v + shifter) - shifter;
+}
+
+// ----- exp ---------------------------------------------------------------------------
+// x = (128 m + j) ln2/128 + r, |r| <= ln2/256: e^x = 2^m 2^(j/128) (1 + r + q(r)).
+constexpr LD inverseFactorial[] = {1.0L, 1.0L, 1.0L / 2, 1.0L / 6, 1.0L / 24, 1.0L / 120, 1.0L / 720, 1.0L / 5040};
+
+}  // namespace
+
+long double x87Exp(long double x) {
+    if (!(std::fabs(x) <= 11000.0L)) return fromSoft(softExp(toSoft(x)));  // NaN, infinities, near the ends
+    if (std::fabs(x) < 0x1p-70L) return 1.0L;
+    const LD kf = nearestInteger(x * 0xb.8aa3b295c17f0bcp+4L);  // 128 / ln 2
+    const long k = static_cast<long>(kf);
+    const Pair a = twoSum(x - kf * ln2By128Parts[0], -(kf * ln2By128Parts[1]));  // the first difference is exact
+    const Pair r = fastTwoSum(a.hi, a.lo - kf * ln2By128Parts[2]);
+    const LD rh = r.hi;
+    const LD r2 = rh * rh;
+    const LD poly = (inverseFactorial[2] + r2 * (inverseFactorial[4] + r2 * inverseFactorial[6])) +
+                    rh * (inverseFactorial[3] + r2 * (inverseFactorial[5] + r2 * inverseFactorial[7]));
+    // e^r - 1 - rh: rh^2/2 + ... + rh^7/7!, and the tail's first-order share
+    const LD q = r.lo + (r2 * poly + r.lo * rh);
+    const Pair& t = expTable[k & 127];
+    const Pair p = twoProduct(t.hi, rh);
+    const Pair s = fastTwoSum(t.hi, p.hi);
+    const LD lo = s.lo + (p.lo + ((t.lo + t.hi * q) + t.lo * rh));
+    // The error is below 2^-77: the series' truncation (2^-83), q's rounding (2^-79), the
+    // sums of the small parts (2^-79); r itself is good to 2^-130.
+    LD result;
+    if (!settle(s.hi, lo, 0x1p-75L, result)) return fromSoft(softExp(toSoft(x)));
+    const long m = k >> 7;  // |m| < 16000: the scale is a normal number
+    return result * fromBits(static_cast<std::uint16_t>(bias + m), std::uint64_t(1) << 63);
+}
+
+namespace {
+// ----- ln ------------------------------------------------------------------------------
+// x = 2^k y, y in [1, 2): ln x = k ln 2 - ln c + ln(1 + r), r = y c - 1, |r| <= 2^-8, c
+// from the table of y's first 7 fraction bits. Near 1 the series of ln(1 + r), r = x - 1.
+constexpr LD logSeries[] = {0, 1.0L, -1.0L / 2, 1.0L / 3, -1.0L / 4, 1.0L / 5, -1.0L / 6, 1.0L / 7,
+                            -1.0L / 8, 1.0L / 9, -1.0L / 10, 1.0L / 11, -1.0L / 12, 1.0L / 13};
+}  // namespace
+
+long double x87Log(long double x) {
+    const Bits b = bitsOf(x);
+    const int e = b.signExponent;  // the sign bit too: negative operands go to the software
+    if (e == 0 || e >= 0x7FFF || !(b.significand >> 63)) return fromSoft(softLog(toSoft(x)));
+    if (x == 1.0L) return 0.0L;
+    LD result;
+    if (std::fabs(x - 1.0L) < 0x1p-7L) {
+        const LD r = x - 1.0L;  // exact
+        LD poly = logSeries[13];
+        for (int n = 12; n >= 3; --n) poly = poly * r + logSeries[n];
+        const LD cubic = r * r * r * poly;  // r^3/3 - r^4/4 + ... + r^13/13, |cubic| < |r| 2^-15
+        const Pair square = twoProduct(r, r);
+        const Pair s = fastTwoSum(r, -0.5L * square.hi);
+        const LD lo = s.lo + (cubic - 0.5L * square.lo);
+        // Truncation below |r| 2^-89, cubic's rounding below |r| 2^-80.
+        if (settle(s.hi, lo, std::fabs(r) * 0x1p-76L, result)) return result;
+        return fromSoft(softLog(toSoft(x)));
+    }
+    const int k = e - bias;
+    const int j = static_cast<int>((b.significand >> 56) & 127);
+    const LogEntry& entry = logTable[j];
+    // y c - 1 exactly: y's upper and lower 32 bits times c's 32 bits are exact products,
+    // and the first, within 2^-8 of 1, less 1 is exact.
+    const LD yHigh = fromBits(bias, b.significand & 0xFFFFFFFF00000000ULL);
+    const LD yLow = fromBits(bias, b.significand) - yHigh;
+    const Pair r = twoSum(yHigh * entry.c - 1.0L, yLow * entry.c);
+    const LD rh = r.hi, r2 = rh * rh;
+    // ln(1 + r) - rh: -rh^2/2 + rh^3/3 - ... - rh^10/10 in two halves, and the tail's share.
+    const LD even = logSeries[2] + r2 * (logSeries[4] + r2 * (logSeries[6] + r2 * (logSeries[8] + r2 * logSeries[10])));
+    const LD odd = logSeries[3] + r2 * (logSeries[5] + r2 * (logSeries[7] + r2 * logSeries[9]));
+    const LD q = r2 * (even + rh * odd) + r.lo * (1.0L - rh);  // below 2^-16
+    const LD kf = static_cast<LD>(k);
+    const Pair s1 = twoSum(kf * ln2Parts[0], entry.minusLog.hi);  // the product is exact
+    const Pair s2 = twoSum(s1.hi, rh);
+    const LD lo = s1.lo + s2.lo + ((kf * ln2Parts[1] + entry.minusLog.lo) + q);
+    // q's rounding below 2^-78, the truncation below 2^-83, ln 2's parts good to 2^-99 |k|;
+    // |ln x| >= 2^-7 here.
+    if (settle(s2.hi, lo, 0x1p-76L + std::fabs(s2.hi) * 0x1p-96L, result)) return result;
+    return fromSoft(softLog(toSoft(x)));
+}
+
+namespace {
+// ----- sin and cos --------------------------------------------------------------------
+// |x| = k pi/2 + r, |r| <= pi/4 (about), r = j/64 + t, |t| <= 1/128: sin and cos of r from
+// those of j/64 and the series of t.
+constexpr LD sinSeries[] = {-1.0L / 6, 1.0L / 120, -1.0L / 5040, 1.0L / 362880};
+constexpr LD cosSeries[] = {-1.0L / 2, 1.0L / 24, -1.0L / 720, 1.0L / 40320, -1.0L / 3628800};
+
+LD sinOrCos(LD x, bool cosine) {
+    const LD a = std::fabs(x);
+    if (!(a < 0x1p21L)) return fromSoft(cosine ? softCos(toSoft(x)) : softSin(toSoft(x)));
+    if (a < 0x1p-40L) return cosine ? 1.0L : x;  // within a quarter unit of x or 1
+    long k = 0;
+    Pair r{a, 0};
+    LD reductionError = 0;
+    if (a > 0xc.90fdaa22168c234p-4L) {  // pi/4 rounded down
+        const LD kf = nearestInteger(a * 0xa.2f9836e4e44152ap-4L);  // 2/pi
+        k = static_cast<long>(kf);
+        const Pair t1 = twoSum(a - kf * halfPiParts[0], -(kf * halfPiParts[1]));  // products exact
+        const Pair t2 = twoSum(t1.hi, -(kf * halfPiParts[2]));
+        r = twoSum(t2.hi, (t1.lo + t2.lo) - kf * halfPiParts[3]);
+        reductionError = 0x1p-118L;  // pi/2 to 190 bits, the rounded last part and sums
+    }
+    int turn = static_cast<int>((cosine ? k + 1 : k) & 3);
+    bool negative = (turn & 2) != 0;
+    if (r.hi < 0) {
+        r = {-r.hi, -r.lo};
+        if (!(turn & 1)) negative = !negative;  // sin is odd, cos even
+    }
+    if (!cosine && x < 0) negative = !negative;
+    const int j = static_cast<int>(r.hi * 64.0L + 0.5L);
+    const LD t = r.hi - static_cast<LD>(j) * 0x1p-6L;  // exact
+    const LD tl = r.lo;
+    const LD t2 = t * t;
+    const LD st = t * t2 * (sinSeries[0] + t2 * (sinSeries[1] + t2 * (sinSeries[2] + t2 * sinSeries[3])));
+    const LD ct = t2 * (cosSeries[0] + t2 * (cosSeries[1] + t2 * (cosSeries[2] + t2 * (cosSeries[3] + t2 * cosSeries[4]))));
+    const TrigEntry& e = trigTable[j];
+    // sin(c + u) = S + C u + C (sin u - u) + S (cos u - 1), cos(c + u) = C - S u - S (sin u - u) + C (cos u - 1)
+    // with u = t + tl, to first order in tl.
+    Pair s;
+    LD lo, size;
+    if (turn & 1) {
+        const Pair p = twoProduct(e.sin.hi, t);
+        s = fastTwoSum(e.cos.hi, -p.hi);
+        const LD sinPart = e.sin.hi * (tl + st), cosPart = e.cos.hi * (ct - t * tl);
+        lo = s.lo + ((e.cos.lo - p.lo) + ((cosPart - sinPart) - e.sin.lo * t));
+        size = std::fabs(sinPart) + std::fabs(cosPart) + std::fabs(p.lo) + std::fabs(e.cos.lo);
+    } else {
+        const Pair p = twoProduct(e.cos.hi, t);
+        s = twoSum(e.sin.hi, p.hi);
+        const LD sinPart = e.cos.hi * (tl + st), cosPart = e.sin.hi * (ct - t * tl);
+        lo = s.lo + ((e.sin.lo + p.lo) + ((sinPart + cosPart) + e.cos.lo * t));
+        size = std::fabs(sinPart) + std::fabs(cosPart) + std::fabs(p.lo) + std::fabs(e.sin.lo);
+    }
+    // The series' roundings and the sums of the small parts stay below 2^-59 of their
+    // size; the neglected tl t^2 and the truncations below 2^-13 |tl| + 2^-90 |result|.
+    const LD err = size * 0x1p-59L + std::fabs(tl) * 0x1p-13L + std::fabs(s.hi) * 0x1p-90L + reductionError;
+    LD result;
+    if (!settle(s.hi, lo, err, result)) return fromSoft(cosine ? softCos(toSoft(x)) : softSin(toSoft(x)));
+    return negative ? -result : result;
+}
+
+}  // namespace
+
+long double x87Sin(long double x) { return sinOrCos(x, false); }
+long double x87Cos(long double x) { return sinOrCos(x, true); }
+#endif

@@ -79,8 +79,10 @@ add_custom_command(
 
 # The page around the program, copied beside orvane.js and orvane.wasm on every build;
 # then the service worker gets the build's version (a digest of the page's files) and
-# the files get precompressed .gz (and .br) copies for servers that send them.
+# the files get precompressed .gz (and .br) copies for servers that send them; last,
+# orvane.html, the whole page in one file.
 set(ORVANE_WEB_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/page)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(ORVANE_GZIP gzip)
 find_program(ORVANE_BROTLI brotli)
 add_custom_target(orvane_page ALL
@@ -89,6 +91,9 @@ add_custom_target(orvane_page ALL
           ${ORVANE_WEB_PAGE_DIR}/orvane.webmanifest ${CMAKE_BINARY_DIR}
   COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_BINARY_DIR} -DWORKER=${ORVANE_WEB_PAGE_DIR}/sw.js
           -DGZIP=${ORVANE_GZIP} -DBROTLI=${ORVANE_BROTLI} -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+  # The one-file page, for opening from disk: everything above inside orvane.html.
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/one-file-page.py ${CMAKE_BINARY_DIR}
+          ${CMAKE_BINARY_DIR}/orvane.html
   DEPENDS ${ORVANE_WEB_ICONS}
   VERBATIM)
 add_dependencies(orvane_page orvane)

@@ -241,10 +241,6 @@ void drawWeb(const Map& map, int iterate) {
     }
 }
 
-// The step along x of f's curve; f^n's is this over n. Kept outside the template, where
-// every compiler evaluates the literal at compile time.
-constexpr Extended curveStep = 0.001_ext;
-
 template <class Map>
 void drawCurveAndWeb(const Map& map) {
     // The diagonal, from the lower-left corner of the range to the upper-right one.
@@ -257,7 +253,8 @@ void drawCurveAndWeb(const Map& map) {
     // f^n leaves the value unchanged for n below 1: its curve is the diagonal, sampled
     // as finely as f's (a step of 0.001/n would never reach the right end).
     const int iterate = settings.iterate;
-    const Extended h = curveStep / (iterate >= 1 ? iterate : 1);
+    constexpr Extended step = 0.001_ext;
+    const Extended h = step / (iterate >= 1 ? iterate : 1);
     bool drawn;
     if (calculation::computeInLanes)
         calculation::withBoundMap([&](const auto& kernelMap) {

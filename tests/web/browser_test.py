@@ -13,6 +13,8 @@ key events) and into the desktop binary running headless:
   - files survive a reload (the next data file takes the next number) and download;
   - F1 and the screenshot button work, a long run keeps painting and answers q, the
     page starts offline once loaded, and its console shows no error;
+  - the one-file page orvane.html, opened from disk: the main menu, a picture and its
+    data file as the desktop's; its files kept, or the page says download only;
   - the page as an app (app_checks): files downloadable, focus and Tab, language,
     installability, loading, the manual's page facts, screen readers, offline starts
     and updates.
@@ -24,6 +26,8 @@ import argparse
 import base64
 import json
 import os
+import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -318,6 +322,82 @@ def offline(session, checks):
     checks.check(started, "offline: the page starts and runs without its server")
 
 
+def one_file_page(session, binary, work, page_dir, checks):
+    """orvane.html alone in a folder, opened from disk: the screen and a data file as the
+    desktop's, and its files kept where the browser gives a page on disk storage, or
+    the page says they are offered for download only."""
+    folder = tempfile.mkdtemp(dir=work)
+    shutil.copy(os.path.join(page_dir, "orvane.html"), folder)
+    url = pathlib.Path(folder, "orvane.html").as_uri()
+
+    def open_from_disk(query=""):
+        session.navigate(url + query)
+        session.wait_idle(60)
+        session.focus_screen()
+
+    try:
+        open_from_disk()
+    except (TimeoutError, RuntimeError) as error:
+        checks.check(False, "one file: the page starts from %s (%s)" % (url, error))
+        return
+    checks.check(session.evaluate("location.protocol") == "file:", "one file: opened from disk")
+    checks.check(session.evaluate("!('serviceWorker' in navigator) || !navigator.serviceWorker.controller"),
+                 "one file: no service worker")
+    shot = os.path.join(work, "one-file-menu.png")
+    desktop(binary, "", work, ORVANE_SHOT_AT_EXIT=shot)
+    difference = browser.first_difference(session.canvas_rgb(), browser.decode_png_rgb(shot)[2])
+    checks.check(difference is None, "one file: the main menu equals the desktop's%s" % (
+        "" if difference is None else " (first difference at %s)" % difference))
+    script = "sm1sb<Enter>"  # the Logistic map's bifurcation diagram and its data file
+    expected = tempfile.mkdtemp(dir=work)
+    shot = os.path.join(expected, "picture.png")
+    desktop(binary, script, expected, ORVANE_SHOT_AT_EXIT=shot)
+    clear_storage(session)
+    session.type_script(script)
+    difference = browser.first_difference(session.canvas_rgb(), browser.decode_png_rgb(shot)[2])
+    checks.check(difference is None, "one file: the bifurcation diagram equals the desktop's%s" % (
+        "" if difference is None else " (first difference at %s)" % difference))
+    data = open(os.path.join(expected, "chaos1.dsf"), "rb").read()
+    checks.check(session.stored_file("chaos1.dsf") == data, "one file: the data file equals the desktop's")
+    listed = session.evaluate("[...document.querySelectorAll('#files li a')].map(a => a.textContent)")
+    checks.check(listed == ["chaos1.dsf"], "one file: the file is offered for download: %s" % listed)
+    session.type_script("s<Enter>")  # back to the main menu: the file is closed and saved
+    if session.evaluate("Module.orvanePage.storage"):
+        session.evaluate("window.beforeReload = true")
+        open_from_disk()
+        checks.check(session.evaluate("!window.beforeReload") and session.stored_file("chaos1.dsf") == data,
+                     "one file: the file is kept in the browser's storage across a reload")
+        if session.engine != "chromium":
+            return
+        # A browser that gives a page on disk no storage, as Chromium without IndexedDB.
+        hidden = session.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('no storage', "
+            "'SecurityError'); } });"))["identifier"]
+        try:
+            download_only(session, open_from_disk, checks)
+        finally:
+            session.call("Page.removeScriptToEvaluateOnNewDocument", identifier=hidden)
+    else:
+        download_only(session, open_from_disk, checks)
+        checks.skip("one file: files kept across a reload", "%s gives a page opened from disk no storage"
+                    % session.engine)
+
+
+def download_only(session, open_from_disk, checks):
+    """Without storage the page says, in its language, that files are offered for
+    download only, and a file written is still offered."""
+    hint = "[Module.orvanePage.storage, document.getElementById('files-hint').textContent]"
+    for query, language in [("?lang=pt", "pt"), ("", "en")]:
+        open_from_disk(query)
+        wanted = session.evaluate("TEXTS.%s.downloadOnly" % language)
+        checks.check(session.evaluate(hint) == [False, wanted],
+                     "one file: without storage the page says files are offered for download only (%s)" % language)
+    session.type_script("sm1sb<Enter>")
+    listed = session.evaluate("[...document.querySelectorAll('#files li a')].map(a => a.textContent)")
+    checks.check(listed == ["chaos1.dsf"], "one file: without storage a new file is offered for download: %s"
+                 % listed)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -337,6 +417,10 @@ def main():
     session = browser.ENGINES[args.engine](page_dir=page_dir, page_url=args.url)
     print("engine: %s" % args.engine, flush=True)
     try:
+        if page_dir is not None and os.path.exists(os.path.join(page_dir, "orvane.html")):
+            checks.run("one file", one_file_page, session, binary, work, page_dir, checks)
+        elif checks.only is None or "one file" in checks.only:
+            checks.skip("one file", "no orvane.html in the page folder (a page given by --url)")
         checks.run("screen", screen_cases, session, binary, work, checks)
         checks.run("data files", data_files, session, binary, work, checks)
         checks.run("files", files_and_printing, session, binary, work, checks)

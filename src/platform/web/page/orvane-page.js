@@ -36,6 +36,7 @@ const TEXTS = {
     screenshot: 'Save screen as PNG',
     files: 'Files',
     filesHint: 'Data files, the manual and print jobs the program writes stay in this browser.',
+    downloadOnly: 'This browser keeps no files for a page opened from disk: download each file you want to keep before you close the page.',
     noFiles: 'No files yet.',
     download: 'Download',
     delete: 'Delete',
@@ -65,6 +66,7 @@ const TEXTS = {
     screenshot: 'Guardar o ecrã em PNG',
     files: 'Ficheiros',
     filesHint: 'Os ficheiros de dados, o manual e as impressões que o programa escreve ficam neste navegador.',
+    downloadOnly: 'Este navegador não guarda ficheiros de uma página aberta do disco: descarregue cada ficheiro que quiser guardar antes de fechar a página.',
     noFiles: 'Ainda não há ficheiros.',
     download: 'Descarregar',
     delete: 'Apagar',
@@ -321,8 +323,18 @@ requestAnimationFrame(countFrames);
 
 // ---- Files -----------------------------------------------------------------------------
 
+// Where the browser gives the page no storage (some give none to a page opened from
+// disk), the files live as long as the page does and are offered for download only.
+function storageUnavailable() {
+  page.storage = false;
+  const hint = document.getElementById('files-hint');
+  hint.dataset.text = 'downloadOnly';
+  hint.textContent = text.downloadOnly;
+}
+
 let saving = false, saveAgain = false;
 function saveStorage() {
+  if (page.storage === false) return;
   if (saving) {
     saveAgain = true;
     return;
@@ -566,7 +578,9 @@ var Module = {
     FS.mount(IDBFS, {}, FOLDER);
     addRunDependency('orvane-files');
     FS.syncfs(true, error => {
-      if (error) console.warn('ORVANE: the saved files could not be read:', error);
+      if (error && location.protocol === 'file:') storageUnavailable();
+      else if (error) console.warn('ORVANE: the saved files could not be read:', error);
+      else page.storage = true;
       FS.chdir(FOLDER);
       listFiles();
       removeRunDependency('orvane-files');
@@ -615,7 +629,26 @@ async function fetchWithProgress(url) {
   return bytes.buffer;
 }
 
-if (location.protocol !== 'file:' && window.fetch && window.ReadableStream) {
+// The one-file page carries the program inside, as base64 text.
+const embeddedProgram = document.getElementById('orvane-wasm');
+if (embeddedProgram) {
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    showLoadProgress(0);
+    const binary = atob(embeddedProgram.textContent.trim());
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    WebAssembly.instantiate(bytes, imports)
+      .then(result => {
+        showLoadProgress(1);
+        receiveInstance(result.instance, result.module);
+      })
+      .catch(error => {
+        console.error('ORVANE: the program could not be loaded:', error);
+        statusLine.textContent = String(error);
+      });
+    return {};
+  };
+} else if (location.protocol !== 'file:' && window.fetch && window.ReadableStream) {
   Module.instantiateWasm = (imports, receiveInstance) => {
     showLoadProgress(0);
     fetchWithProgress('orvane.wasm')

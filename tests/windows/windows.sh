@@ -4,8 +4,7 @@
 #   program, README, NOTICE and the icon;
 # - headless scenarios under wine give the Linux build's files byte for byte: the data
 #   files of every map's four pictures, a print to a file, the text screen and the tone
-#   log; a snapshot has the same pixels (Sin and Z-th, which call the C library's sin,
-#   exp and log, are named where their files differ);
+#   log; a snapshot has the same pixels;
 # - the installer installs silently with a Start-menu entry that starts the program with
 #   --desktop and shows its icon, and an uninstaller; started as that entry starts it, the
 #   program writes its files in Documents\ORVANE; the uninstaller removes what it installed;
@@ -167,14 +166,7 @@ for map in 1 2 3 4 5 6 7; do
         if [ ! -s "$work/linux/chaos1.dsf" ]; then
             fail "no data file on Linux for ${names[$map]} $picture"
         elif ! cmp -s "$work/linux/chaos1.dsf" "$work/windows/chaos1.dsf"; then
-            difference="${names[$map]} $picture: the data file differs on Windows ($(cmp "$work/linux/chaos1.dsf" "$work/windows/chaos1.dsf" 2>&1 | head -n 1 | sed 's/.*differ: //'))"
-            # Sin and Z-th call sin, exp and log, whose last bit the two C libraries may
-            # round differently: named, not failed.
-            if [ "$map" = 5 ] || [ "$map" = 6 ]; then
-                echo "windows: note: $difference"
-            else
-                fail "$difference"
-            fi
+            fail "${names[$map]} $picture: the data file differs on Windows ($(cmp "$work/linux/chaos1.dsf" "$work/windows/chaos1.dsf" 2>&1 | head -n 1 | sed 's/.*differ: //'))"
         fi
     done
 done

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -37,6 +40,31 @@ TEST(KeyScript, MalformedScriptsAreRefused) {
                                   "<click:1,,2>", "<drag:1,2,3>", "<wheel:x>", "<wheel:1001>", "<wheel:>",
                                   "<tap:1,2>"})
         EXPECT_FALSE(headless::parseScript(bad).error.empty()) << bad;
+}
+
+TEST(KeyScript, FileAndMemoryStreamsReadAsTheText) {
+    // A script read from a file, or from a stream with no descriptor behind it, gives
+    // the items and the verdict of the same text.
+    for (const std::string& text : {std::string("ab<Enter><click:3,4>"), std::string("x<Bogus>")}) {
+        const headless::ParsedScript expected = headless::parseScript(text);
+        std::FILE* onDisk = std::tmpfile();
+        ASSERT_NE(onDisk, nullptr);
+        std::fputs(text.c_str(), onDisk);
+        std::rewind(onDisk);
+        std::FILE* inMemory = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+        ASSERT_NE(inMemory, nullptr);
+        for (std::FILE* raw : {onDisk, inMemory}) {
+            headless::ScriptReader reader(std::shared_ptr<std::FILE>(raw, [](std::FILE* f) { std::fclose(f); }));
+            std::vector<headless::ScriptItem> items;
+            while (auto item = reader.next()) items.push_back(*item);
+            ASSERT_EQ(items.size(), expected.items.size()) << text;
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                EXPECT_EQ(items[i].kind, expected.items[i].kind) << text;
+                EXPECT_EQ(items[i].code, expected.items[i].code) << text;
+            }
+            EXPECT_EQ(reader.error(), expected.error) << text;
+        }
+    }
 }
 
 TEST(KeyScript, PointerItemsCarryTheirPositions) {

@@ -285,6 +285,19 @@ private:
 bool ScriptReader::fill() {
     const int fd = fileno(file_.get());
     char buffer[4096];
+    if (fd < 0) {
+        // A stream with no descriptor (a script in memory) has nothing to wait for.
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_.get());
+        if (n > 0) {
+            fileBytes_.assign(buffer, n);
+            fileAt_ = 0;
+            return true;
+        }
+        if (std::ferror(file_.get()) && error_.empty())
+            error_ = std::string("cannot read on after byte ") + std::to_string(position_) + ": " +
+                     std::strerror(errno);
+        return false;
+    }
     for (;;) {
         platform::endIfSignalled();
 #ifndef _WIN32

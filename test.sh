@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ORVANE with its tests and runs every test: the
-# release build's whole suite (unit, scenario, window and soak tests), then the same
-# suite on a build with AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
-# targets briefly (clang, libFuzzer) after replaying their corpora.
+# release build's whole suite (unit, scenario, layering, window, package with lintian,
+# soak, the page in Chromium, Firefox and WebKit, the Windows edition under wine), then
+# the same suite on a build with AddressSanitizer and UndefinedBehaviorSanitizer (without
+# the page and Windows tests), then the fuzz targets briefly (clang, libFuzzer) after
+# replaying their corpora.
 # ORVANE_SOAK_RUNS=N sets the number of random key streams of the soak test.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -44,6 +44,7 @@
 #include "platform/Icon.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/PollPacing.h"
 #include "platform/Signals.h"
 #include "platform/sdl/SdlLibrary.h"
 #include "runtime/Cp437.h"
@@ -56,8 +57,7 @@ constexpr int sampleRateHz = 44100;
 constexpr std::int16_t toneAmplitude = 6000;  // of 32767: audible, not harsh
 constexpr std::uint64_t presentIntervalUs = 16000;  // shortest, while the program computes
 constexpr std::uint64_t presentShareDivisor = 10;   // presenting takes at most a tenth of the time
-constexpr std::uint64_t deviceIntervalUs = 1000;
-constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
+constexpr std::uint64_t deviceIntervalUs = platform::PollPacing::deviceIntervalUs;
 constexpr std::uint32_t finishDelayMs = 1500;
 constexpr std::uint64_t titleNoteUs = 2000000;  // how long the title names a saved screen
 // Keys pressed this soon after an error report appears were meant for the program.
@@ -85,7 +85,7 @@ struct SdlState {
 
     // Device polling: the clock is read once per poll countdown, the countdown
     // adapted so that this happens about once a millisecond.
-    std::int64_t pollCountdown = 4096;
+    platform::PollPacing pacing;
     std::uint64_t lastPollUs = 0;    // when the program last got control back from poll()
     std::uint64_t lastDeviceUs = 0;  // when events were last pumped
     std::uint64_t lastPresentUs = 0;
@@ -523,19 +523,14 @@ public:
 
     std::int64_t poll(const VideoMemory& video) override {
         std::uint64_t now = nowUs();
-        // Aim the countdown at one call per millisecond of the program's own time.
-        std::uint64_t computedUs = now - state.lastPollUs;
-        if (computedUs > 2 * deviceIntervalUs)
-            state.pollCountdown = std::max(minPollCountdown, state.pollCountdown / 2);
-        else if (computedUs < deviceIntervalUs / 2)
-            state.pollCountdown = std::min(maxPollCountdown, state.pollCountdown * 2);
+        state.pacing.adapt(now - state.lastPollUs);
         if (now - state.lastDeviceUs >= deviceIntervalUs) {
             pumpEvents(state);
             if (now - state.lastPresentUs >= state.computingPresentIntervalUs) presentVideo(state, video);
             now = nowUs();
         }
         state.lastPollUs = now;
-        return state.pollCountdown;
+        return state.pacing.countdown;
     }
 
     void waitForInput(const VideoMemory& video) override {

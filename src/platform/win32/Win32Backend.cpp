@@ -38,6 +38,7 @@
 #include "platform/Crt.h"
 #include "platform/KeyCodes.h"
 #include "platform/Pointer.h"
+#include "platform/PollPacing.h"
 #include "runtime/Cp437.h"
 #include "runtime/ProgramExit.h"
 
@@ -50,8 +51,7 @@ constexpr int audioBufferSamples = 512;       // about 12 ms: a 100 ms beep star
 constexpr int audioBufferCount = 4;
 constexpr std::uint64_t presentIntervalUs = 16000;  // shortest, while the program computes
 constexpr std::uint64_t presentShareDivisor = 10;   // drawing takes at most a tenth of the time
-constexpr std::uint64_t deviceIntervalUs = 1000;
-constexpr std::int64_t minPollCountdown = 1, maxPollCountdown = std::int64_t{1} << 22;
+constexpr std::uint64_t deviceIntervalUs = platform::PollPacing::deviceIntervalUs;
 constexpr std::uint64_t finishDelayUs = 1500000;
 constexpr std::uint64_t titleNoteUs = 2000000;  // how long the title names a saved screen
 // Keys pressed this soon after an error report appears were meant for the program.
@@ -188,7 +188,7 @@ struct State {
     VideoMemory lastVideo{};
     bool pictureValid = false;
 
-    std::int64_t pollCountdown = 4096;
+    platform::PollPacing pacing;
     std::uint64_t lastPollUs = 0, lastDeviceUs = 0, lastPresentUs = 0;
     std::uint64_t computingPresentIntervalUs = presentIntervalUs;
 
@@ -613,19 +613,14 @@ public:
 
     std::int64_t poll(const VideoMemory& video) override {
         std::uint64_t now = nowUs();
-        // Aim the countdown at one call per millisecond of the program's own time.
-        const std::uint64_t computedUs = now - state.lastPollUs;
-        if (computedUs > 2 * deviceIntervalUs)
-            state.pollCountdown = std::max(minPollCountdown, state.pollCountdown / 2);
-        else if (computedUs < deviceIntervalUs / 2)
-            state.pollCountdown = std::min(maxPollCountdown, state.pollCountdown * 2);
+        state.pacing.adapt(now - state.lastPollUs);
         if (now - state.lastDeviceUs >= deviceIntervalUs) {
             pumpMessages(state);
             if (now - state.lastPresentUs >= state.computingPresentIntervalUs) presentVideo(state, video);
             now = nowUs();
         }
         state.lastPollUs = now;
-        return state.pollCountdown;
+        return state.pacing.countdown;
     }
 
     void waitForInput(const VideoMemory& video) override {

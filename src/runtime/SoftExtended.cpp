@@ -284,6 +284,99 @@ SoftExtended sinOrCos(SoftExtended x, bool cosine) {
     return fromDD(v, 0);
 }
 
+// ----- ln near 1 in fixed point ---------------------------------------------------------
+
+// A fraction of 256 bits: the value words * 2^-256, words[0] the least significant.
+using Fixed = std::array<std::uint64_t, 4>;
+
+void addTo(Fixed& a, const Fixed& b) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t s = a[i] + b[i];
+        const std::uint64_t out = s + carry;
+        carry = (s < a[i] || out < s) ? 1 : 0;
+        a[i] = out;
+    }
+}
+void subtractFrom(Fixed& a, const Fixed& b) {  // a >= b
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t d = a[i] - b[i];
+        const std::uint64_t out = d - borrow;
+        borrow = (a[i] < b[i] || d < borrow) ? 1 : 0;
+        a[i] = out;
+    }
+}
+// floor(v * factor / 2^64); v * factor / 2^64 < 2^256.
+Fixed timesOver2To64(const Fixed& v, std::uint64_t factor) {
+    Fixed out{};
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        const U128 p = soft_detail::product64(v[i], factor) + carry;
+        if (i > 0) out[i - 1] = static_cast<std::uint64_t>(p);
+        carry = soft_detail::high64(p);
+    }
+    out[3] = carry;
+    return out;
+}
+// floor(v / divisor), 32 bits at a time so that every division is of 64-bit integers.
+Fixed dividedBy(Fixed v, std::uint32_t divisor) {
+    std::uint64_t rest = 0;
+    for (int i = 3; i >= 0; --i) {
+        const std::uint64_t high = (rest << 32) | (v[i] >> 32);
+        rest = high % divisor;
+        const std::uint64_t low = (rest << 32) | (v[i] & 0xFFFFFFFFu);
+        rest = low % divisor;
+        v[i] = ((high / divisor) << 32) | (low / divisor);
+    }
+    return v;
+}
+bool isZero(const Fixed& v) { return (v[0] | v[1] | v[2] | v[3]) == 0; }
+
+// ln(1 + r) for r = a 2^-64 (negative: r = -a 2^-64), 0 < a < 2^32, correctly rounded.
+//
+// The series r - r^2/2 + r^3/3 - ... in fixed point with 256 fraction bits. The powers
+// P_k = a^k 2^(256 - 64k) follow from P_(k+1) = floor(P_k a / 2^64): exact up to k = 4,
+// then short of the true value by less than 1 + 2^-32 units of 2^-256. Of the terms
+// floor(P_k / k) the first two are exact, the others short by less than 2 units, and
+// P_8 < 1 ends the sum with a tail below one unit: the sum is within 16 units, 2^-252,
+// of ln(1 + r).
+//
+// That decides the rounding for |r| < 2^-43: r - r^2/2 is a multiple of 2^-129, and
+// as |ln(1 + r)| >= 2^-64 the halfway points of the format there are multiples of
+// 2^-128. The rest t = r^3/3 - r^4/4 + ... lies between |r|^3/4 and 2^-130 in
+// magnitude, so ln(1 + r) = (r - r^2/2) + t is at least min(|r|^3/4, 2^-130) >= 2^-194
+// from every halfway point, far beyond 2^-252. For 2^-43 <= |r| < 2^-32 the halfway
+// points lie 2^-107 apart or more: an argument there comes within 2^-252 of one with a
+// chance below 2^-144, and there are fewer than 2^33 such arguments.
+SoftExtended logNearOne(bool negative, std::uint64_t a) {
+    Fixed power{0, 0, 0, a};  // P_1 = a 2^192
+    Fixed sum{};
+    for (std::uint32_t k = 1; !isZero(power); ++k) {
+        const Fixed term = k == 1 ? power : dividedBy(power, k);
+        // Below 1 every term adds to the magnitude; above, the terms alternate and
+        // each is below 2^-32 of the one before, so the sum stays positive.
+        if (negative || k % 2 == 1) addTo(sum, term);
+        else subtractFrom(sum, term);
+        power = timesOver2To64(power, a);
+    }
+    // The sum lies in [2^191, 2^225): its top 128 bits and a sticky bit for the rest.
+    int zeros = 0;
+    int top = 3;
+    while (sum[top] == 0) --top, zeros += 64;
+    const int shift = std::countl_zero(sum[top]);
+    zeros += shift;
+    std::uint64_t w[5] = {0, 0, 0, 0, 0};  // the sum's words from the top one down
+    for (int i = 0; i <= top; ++i) w[i] = sum[top - i];
+    if (shift) {
+        for (int i = 0; i < 4; ++i) w[i] = (w[i] << shift) | (w[i + 1] >> (64 - shift));
+    }
+    const bool sticky = (w[2] | w[3]) != 0;
+    const U128 significand = soft_detail::join64(w[0], w[1]) | (sticky ? 1 : 0);
+    // value = significand * 2^(-128 - zeros); the format's exponent is that + 127 + bias.
+    return SoftExtended::round(negative, SoftExtended::bias - 1 - zeros, significand);
+}
+
 }  // namespace
 
 SoftExtended softSqrt(SoftExtended v) {
@@ -375,6 +468,14 @@ SoftExtended softLog(SoftExtended x) {
     if (x.isZero()) return SoftExtended::infinity(true);
     if (x.signBit()) return SoftExtended::indefinite();
     if (x.isInf()) return x;
+    // Within 2^-32 of 1 (x = 1 + r, r a multiple of 2^-64 below 1 and of 2^-63 above),
+    // where ln x can lie closer to a halfway point than double-double can tell.
+    const std::uint64_t m = x.significand();
+    if (x.biasedExponent() == SoftExtended::bias && m > SoftExtended::integerBit &&
+        m - SoftExtended::integerBit < (std::uint64_t(1) << 31))
+        return logNearOne(false, (m - SoftExtended::integerBit) << 1);
+    if (x.biasedExponent() == SoftExtended::bias - 1 && std::uint64_t(0) - m < (std::uint64_t(1) << 32))
+        return logNearOne(true, std::uint64_t(0) - m);
     int k = 0;
     const SoftExtended f = softFrexp(x, &k);  // x = f * 2^k, 1/2 <= f < 1
     // f * 2 in [1, 2), halved again above sqrt 2: log x = k ln 2 + log g, g in [0.707, 1.414].

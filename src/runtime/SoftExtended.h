@@ -12,7 +12,8 @@
 // Conversions to integers truncate toward zero; a value out of the integer's range or
 // a NaN gives the integer's smallest value, as the x87's store does.
 //
-// sin, cos, exp and log are evaluated with about 104 bits and rounded once.
+// sin, cos, exp and log are evaluated with about 104 bits and rounded once; log within
+// 2^-32 of 1 with 256 fraction bits, enough to round ln(1 + r) correctly there.
 #include <bit>
 #include <cfloat>
 #include <cstdint>

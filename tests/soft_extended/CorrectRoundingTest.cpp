@@ -131,10 +131,6 @@ struct Range {
     const char* name;
     int count;
     std::function<long double(Arguments&)> argument;
-    // false where the software's 104 bits are known not to decide every case (ln within a
-    // few thousand units of 1, where ln(1 + r) lies within 2^-127 of a halfway point): there
-    // the x87 result must equal the software's, and MPFR's verdicts are counted.
-    bool decided = true;
 };
 
 constexpr long double twoPi = 6.28318530717958647692528676655900577L;
@@ -169,7 +165,7 @@ TEST(CorrectRounding, SinCosExpAndLnAreTheValuesMpfrRounds) {
          }},
         {Kind::log, "0 ... 10", 100000, [](Arguments& a) { return a.between(0.0L, 10.0L); }},
         {Kind::log, "near 1: 1 +- 2^-7", 50000, [](Arguments& a) { return a.between(1.0L - 0x1p-7L, 1.0L + 0x1p-7L); }},
-        {Kind::log, "1 +- up to 2000 units", 20000, [](Arguments& a) { return a.nudge(1.0L, 2000); }, false},
+        {Kind::log, "1 +- up to 2000 units", 20000, [](Arguments& a) { return a.nudge(1.0L, 2000); }},
         {Kind::log, "10^-30 ... 10^30", 50000, [](Arguments& a) { return a.logUniform(1e-30L, 1e30L); }},
         {Kind::log, "every exponent, subnormals too", 20000,
          [](Arguments& a) {
@@ -188,12 +184,6 @@ TEST(CorrectRounding, SinCosExpAndLnAreTheValuesMpfrRounds) {
             const Bits want = fromLongDouble(oracle(range.kind, v));
             const Bits fromSoft = soft(range.kind, fromLongDouble(v));
             const Bits fromX87 = fromLongDouble(x87(range.kind, v));
-            if (!range.decided) {
-                EXPECT_TRUE(sameBits(fromX87, fromSoft)) << nameOf(range.kind) << "(" << show(fromLongDouble(v))
-                                                         << "): x87 " << show(fromX87) << ", software " << show(fromSoft);
-                if (!sameBits(fromSoft, want)) ++rangeMisses;
-                continue;
-            }
             const struct {
                 const char* which;
                 Bits got;
@@ -206,11 +196,6 @@ TEST(CorrectRounding, SinCosExpAndLnAreTheValuesMpfrRounds) {
                                   << show(want);
             }
         }
-        if (!range.decided) {
-            std::printf("  %s over %s: %d arguments, x87 equal to software; %ld not correctly rounded (known)\n",
-                        nameOf(range.kind), range.name, range.count, rangeMisses);
-            continue;
-        }
         std::printf("  %s over %s: %d arguments, %ld results not correctly rounded\n", nameOf(range.kind), range.name,
                     range.count, rangeMisses);
         total += range.count;
@@ -218,6 +203,31 @@ TEST(CorrectRounding, SinCosExpAndLnAreTheValuesMpfrRounds) {
     }
     std::printf("  %ld arguments, each through both functions: %ld misses\n", total, misses);
     EXPECT_EQ(misses, 0);
+}
+
+// ln(1 + r) for r within 2^-32 of 0, where r - r^2/2 + r^3/3 can lie closer to a halfway
+// point than double-double arithmetic tells apart: the nearest arguments, ones that
+// earlier double-double evaluations rounded the wrong way (all below 1), and the
+// arguments either side of 1 +- 2^-32, where the fixed-point evaluation ends.
+TEST(CorrectRounding, LnNearOneIsTheValueMpfrRounds) {
+    // 1 + k units of the last place: 2^-63 above 1, 2^-64 below.
+    const auto nearOne = [](std::int64_t k) {
+        if (k >= 0) return SoftExtended::fromBits(SoftExtended::bias, SoftExtended::integerBit + static_cast<std::uint64_t>(k));
+        return SoftExtended::fromBits(SoftExtended::bias - 1, std::uint64_t(0) - static_cast<std::uint64_t>(-k));
+    };
+    const std::int64_t units[] = {
+        -1, 1, -2, 2, -3, 3, -4, 7, -1000, 1000, -(1 << 20), 1 << 20,
+        -12, -40, -56, -144, -176, -208, -240, -544, -992, -2112, -2368, -2496,
+        (std::int64_t(1) << 31) - 1, std::int64_t(1) << 31, -(std::int64_t(1) << 32) + 1, -(std::int64_t(1) << 32)};
+    for (const std::int64_t k : units) {
+        const Bits x = nearOne(k);
+        const Bits want = fromLongDouble(oracle(Kind::log, toLongDouble(x)));
+        const Bits fromSoft = softLog(x), fromX87 = fromLongDouble(x87Log(toLongDouble(x)));
+        EXPECT_TRUE(sameBits(fromSoft, want)) << "software ln(1 " << (k < 0 ? "- " : "+ ") << std::abs(k)
+                                              << " units) = " << show(fromSoft) << ", correctly rounded " << show(want);
+        EXPECT_TRUE(sameBits(fromX87, want)) << "x87 ln(1 " << (k < 0 ? "- " : "+ ") << std::abs(k)
+                                             << " units) = " << show(fromX87) << ", correctly rounded " << show(want);
+    }
 }
 
 // The operands the x87 functions hand to the software ones (NaNs, infinities, zeros,

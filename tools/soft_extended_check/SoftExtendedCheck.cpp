@@ -47,6 +47,12 @@ int main() {
         mix(softSin(a)), mix(softCos(a)), mix(softExp(a)), mix(softLog(a));
     }
     print("functions");
+    for (int i = 0; i < 20000; ++i) {  // ln within 2^-32 of 1, evaluated in fixed point
+        const std::uint64_t k = 1 + random() % (std::uint64_t(1) << 32);
+        mix(softLog((random() & 1) ? SoftExtended::fromBits(SoftExtended::bias, SoftExtended::integerBit + (k >> 1))
+                                   : SoftExtended::fromBits(SoftExtended::bias - 1, std::uint64_t(0) - k)));
+    }
+    print("ln near 1");
     for (int i = 0; i < 5000; ++i) {
         const SoftExtended a = operand();
         const std::string text = softFixedDecimal(a, static_cast<int>(random() % 12));

@@ -90,7 +90,10 @@ inline LD nearestInteger(LD v) {
 
 // ----- exp ---------------------------------------------------------------------------
 // x = (128 m + j) ln2/128 + r, |r| <= ln2/256: e^x = 2^m 2^(j/128) (1 + r + q(r)).
-constexpr LD inverseFactorial[] = {1.0L, 1.0L, 1.0L / 2, 1.0L / 6, 1.0L / 24, 1.0L / 120, 1.0L / 720, 1.0L / 5040};
+// 1/n!; from n = 4 on as doubles (a load of one instead of an 80-bit one): their
+// rounding moves r^4/4! and the later terms by less than 2^-91.
+constexpr LD inverseFactorial[] = {1.0L, 1.0L, 1.0L / 2, 1.0L / 6};
+constexpr double inverseFactorialHigh[] = {0, 0, 0, 0, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040};
 
 }  // namespace
 
@@ -106,8 +109,8 @@ long double x87Exp(long double x) {
     // starts from a.hi, which is there sooner and within 2^-72 of rh: that moves the
     // series' sum by less than 2^-79.
     const LD ra = a.hi, r2 = ra * ra, r4 = r2 * r2;
-    const LD poly = ((inverseFactorial[2] + ra * inverseFactorial[3]) + r2 * (inverseFactorial[4] + ra * inverseFactorial[5])) +
-                    r4 * (inverseFactorial[6] + ra * inverseFactorial[7]);
+    const LD poly = ((inverseFactorial[2] + ra * inverseFactorial[3]) + r2 * (inverseFactorialHigh[4] + ra * inverseFactorialHigh[5])) +
+                    r4 * (inverseFactorialHigh[6] + ra * inverseFactorialHigh[7]);
     const LD q = r.lo + (r2 * poly + r.lo * rh);
     const Pair& t = expTable[k & 127];
     const Pair p = twoProduct(t.hi, rh);
@@ -133,8 +136,11 @@ namespace {
 // ----- ln ------------------------------------------------------------------------------
 // x = 2^k y, y in [1, 2): ln x = k ln 2 - ln c + ln(1 + r), r = y c - 1, |r| <= 2^-8, c
 // from the table of y's first 7 fraction bits. Near 1 the series of ln(1 + r), r = x - 1.
-constexpr LD logSeries[] = {0, 1.0L, -1.0L / 2, 1.0L / 3, -1.0L / 4, 1.0L / 5, -1.0L / 6, 1.0L / 7,
-                            -1.0L / 8, 1.0L / 9, -1.0L / 10, 1.0L / 11, -1.0L / 12, 1.0L / 13};
+// (-1)^(n+1)/n; from n = 5 on as doubles: their rounding moves r^5/5 and the later terms
+// by less than 2^-95 (2^-83 of r near 1).
+constexpr LD logSeries[] = {0, 1.0L, -1.0L / 2, 1.0L / 3, -1.0L / 4};
+constexpr double logSeriesHigh[] = {0,        0,        0,         0,        0,         1.0 / 5,   -1.0 / 6,
+                                    1.0 / 7,  -1.0 / 8, 1.0 / 9,   -1.0 / 10, 1.0 / 11, -1.0 / 12, 1.0 / 13};
 }  // namespace
 
 long double x87Log(long double x) {
@@ -147,11 +153,11 @@ long double x87Log(long double x) {
         const LD r = x - 1.0L;  // exact
         // r^3/3 - r^4/4 + ... + r^13/13, |cubic| < |r| 2^-15, in four interleaved parts
         const LD r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-        const LD p3 = logSeries[3] + r * logSeries[4], p5 = logSeries[5] + r * logSeries[6];
-        const LD p7 = logSeries[7] + r * logSeries[8], p9 = logSeries[9] + r * logSeries[10];
-        const LD p11 = logSeries[11] + r * logSeries[12];
+        const LD p3 = logSeries[3] + r * logSeries[4], p5 = logSeriesHigh[5] + r * logSeriesHigh[6];
+        const LD p7 = logSeriesHigh[7] + r * logSeriesHigh[8], p9 = logSeriesHigh[9] + r * logSeriesHigh[10];
+        const LD p11 = logSeriesHigh[11] + r * logSeriesHigh[12];
         const LD low = (p3 + r2 * p5) + r4 * (p7 + r2 * p9);
-        const LD high = p11 + r2 * logSeries[13];
+        const LD high = p11 + r2 * logSeriesHigh[13];
         const LD cubic = (r * r2) * (low + r8 * high);
         const Pair square = twoProduct(r, r);
         const Pair s = fastTwoSum(r, -0.5L * square.hi);
@@ -172,8 +178,8 @@ long double x87Log(long double x) {
     const LD rh = r.hi, r2 = rh * rh;
     // ln(1 + r) - rh: -rh^2/2 + rh^3/3 - ... - rh^10/10 in two halves, and the tail's share.
     const LD r4 = r2 * r2;
-    const LD even = (logSeries[2] + r2 * logSeries[4]) + r4 * ((logSeries[6] + r2 * logSeries[8]) + r4 * logSeries[10]);
-    const LD odd = (logSeries[3] + r2 * logSeries[5]) + r4 * (logSeries[7] + r2 * logSeries[9]);
+    const LD even = (logSeries[2] + r2 * logSeries[4]) + r4 * ((logSeriesHigh[6] + r2 * logSeriesHigh[8]) + r4 * logSeriesHigh[10]);
+    const LD odd = (logSeries[3] + r2 * logSeriesHigh[5]) + r4 * (logSeriesHigh[7] + r2 * logSeriesHigh[9]);
     const LD q = r2 * (even + rh * odd) + r.lo * (1.0L - rh);  // below 2^-16
     const LD kf = static_cast<LD>(k);
     const Pair s1 = twoSum(kf * ln2Parts[0], entry.minusLog.hi);  // the product is exact
@@ -190,8 +196,12 @@ namespace {
 // sin and cos of c + u, c = j/64 from the table and |u| <= 1/128 (about), from the series
 // of u. Below 8 the argument itself is split so (the table reaches 512/64 and t = a - c
 // is exact); beyond, a multiple of pi/2 is taken off first and r in [0, pi/4] is split.
-constexpr LD sinSeries[] = {-1.0L / 6, 1.0L / 120, -1.0L / 5040, 1.0L / 362880};
-constexpr LD cosSeries[] = {-1.0L / 2, 1.0L / 24, -1.0L / 720, 1.0L / 40320, -1.0L / 3628800};
+// The series' coefficients; those of t^7, t^9 and of t^6, t^8, t^10 as doubles, whose
+// rounding moves their terms by less than 2^-104.
+constexpr LD sinSeries[] = {-1.0L / 6, 1.0L / 120};
+constexpr double sinSeriesHigh[] = {0, 0, -1.0 / 5040, 1.0 / 362880};
+constexpr LD cosSeries[] = {-1.0L / 2, 1.0L / 24};
+constexpr double cosSeriesHigh[] = {0, 0, -1.0 / 720, 1.0 / 40320, -1.0 / 3628800};
 
 // |x| = k pi/2 + r.hi + r.lo, |r| <= pi/4 (about), for pi/4 < |x| < 2^21; the error of r
 // stays below 2^-118 (pi/2 to 190 bits, the rounded last part and the sums).
@@ -210,8 +220,8 @@ inline LD sinOrCosNear(int j, LD t, LD tl, LD& lo, LD& err) {
     const TrigEntry& e = trigTable[j];
     const LD t2 = t * t, t4 = t2 * t2;
     // sin t - t and cos t - 1, the polynomials evaluated in halves to shorten the chain
-    const LD st = (t * t2) * ((sinSeries[0] + t2 * sinSeries[1]) + t4 * (sinSeries[2] + t2 * sinSeries[3]));
-    const LD ct = t2 * ((cosSeries[0] + t2 * cosSeries[1]) + t4 * ((cosSeries[2] + t2 * cosSeries[3]) + t4 * cosSeries[4]));
+    const LD st = (t * t2) * ((sinSeries[0] + t2 * sinSeries[1]) + t4 * (sinSeriesHigh[2] + t2 * sinSeriesHigh[3]));
+    const LD ct = t2 * ((cosSeries[0] + t2 * cosSeries[1]) + t4 * ((cosSeriesHigh[2] + t2 * cosSeriesHigh[3]) + t4 * cosSeriesHigh[4]));
     // sin(c + u) = S + C u + C (sin u - u) + S (cos u - 1), cos(c + u) = C - S u - S (sin u - u) + C (cos u - 1)
     // with u = t + tl, to first order in tl.
     Pair s;

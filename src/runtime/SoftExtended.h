@@ -191,6 +191,44 @@ constexpr unsigned __int128 product64(std::uint64_t a, std::uint64_t b) {
     return static_cast<unsigned __int128>(a) * b;
 #endif
 }
+// (high 2^64 + low) / divisor and the remainder, for high < divisor and a divisor with
+// its top bit set, in 32-bit digits (long division with two-digit trial quotients), so
+// that only 64-bit divisions are used.
+constexpr std::uint64_t divideByNormalized(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                           std::uint64_t& remainder) {
+    constexpr std::uint64_t base = std::uint64_t(1) << 32;
+    const std::uint64_t d1 = divisor >> 32, d0 = divisor & 0xFFFFFFFFu;
+    const std::uint64_t n1 = low >> 32, n0 = low & 0xFFFFFFFFu;
+    // The first digit from high and n1, corrected at most twice.
+    std::uint64_t q1 = high / d1, rest = high - q1 * d1;
+    while (q1 >= base || q1 * d0 > ((rest << 32) | n1)) {
+        --q1;
+        rest += d1;
+        if (rest >= base) break;
+    }
+    const std::uint64_t middle = (high << 32) + n1 - q1 * divisor;  // below the divisor
+    std::uint64_t q0 = middle / d1;
+    rest = middle - q0 * d1;
+    while (q0 >= base || q0 * d0 > ((rest << 32) | n0)) {
+        --q0;
+        rest += d1;
+        if (rest >= base) break;
+    }
+    remainder = (middle << 32) + n0 - q0 * divisor;
+    return (q1 << 32) | q0;
+}
+// (high 2^64 + low) / divisor, the divisor's top bit set, and the remainder.
+constexpr unsigned __int128 divide128(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                      std::uint64_t& remainder) {
+#if defined(__wasm__)
+    const std::uint64_t top = high >= divisor ? 1 : 0;  // high < 2 divisor
+    return join64(top, divideByNormalized(high - (top ? divisor : 0), low, divisor, remainder));
+#else
+    const unsigned __int128 numerator = join64(high, low), quotient = numerator / divisor;
+    remainder = static_cast<std::uint64_t>(numerator - quotient * divisor);
+    return quotient;
+#endif
+}
 // v << shift, 0 <= shift < 128.
 constexpr unsigned __int128 shiftLeft(unsigned __int128 v, int shift) {
     const std::uint64_t hi = high64(v), lo = static_cast<std::uint64_t>(v);
@@ -345,18 +383,16 @@ constexpr SoftExtended operator/(SoftExtended a, SoftExtended b) {
     if (a.isZero()) return S::fromBits(negative ? 0x8000 : 0, 0);
     std::uint64_t ma = 0, mb = 0;
     const int ea = a.normalize(ma), eb = b.normalize(mb);
-    const unsigned __int128 numerator = static_cast<unsigned __int128>(ma) << 64;
-    const unsigned __int128 quotient = numerator / mb;
-    const std::uint64_t remainder = static_cast<std::uint64_t>(numerator - quotient * mb);
+    std::uint64_t remainder = 0;
+    const unsigned __int128 quotient = soft_detail::divide128(ma, 0, mb, remainder);  // (ma 2^64) / mb
     const int exponent = ea - eb + S::bias;
     if (quotient >> 64) {  // ma >= mb: 65 quotient bits
         return S::round(negative, exponent, (quotient << 63) | (remainder != 0 ? 1 : 0));
     }
     // ma < mb: 64 quotient bits and 64 more from the remainder.
-    const unsigned __int128 next = static_cast<unsigned __int128>(remainder) << 64;
-    const std::uint64_t lower = static_cast<std::uint64_t>(next / mb);
-    const bool sticky = next - static_cast<unsigned __int128>(lower) * mb != 0;
-    return S::round(negative, exponent - 1, (quotient << 64) | lower | (sticky ? 1 : 0));
+    std::uint64_t last = 0;
+    const std::uint64_t lower = static_cast<std::uint64_t>(soft_detail::divide128(remainder, 0, mb, last));
+    return S::round(negative, exponent - 1, (quotient << 64) | lower | (last != 0 ? 1 : 0));
 }
 
 constexpr SoftExtended SoftExtended::fromDouble(double value) {

@@ -146,15 +146,24 @@ TEST(CorrectRounding, SinCosExpAndLnAreTheValuesMpfrRounds) {
         const long double k = static_cast<long double>(1 + a.bits() % (std::uint64_t(1) << 22));
         return a.nudge(k * halfPi, 6);
     };
+    // Below 8 the x87 path splits the argument over a table without taking off pi/2, so
+    // results near the zeros of the first few quarter turns come from a cancellation.
+    const auto nearFirstQuarterTurns = [](Arguments& a) {
+        const long double k = static_cast<long double>(1 + a.bits() % 5);
+        if (a.unit() < 0.5) return a.nudge(k * halfPi, 20);
+        return k * halfPi + (a.unit() < 0.5 ? -1 : 1) * a.logUniform(0x1p-60L, 0x1p-6L);
+    };
     const Range ranges[] = {
         {Kind::sin, "2 pi x, x a double in [-1, 1]", 100000, [&](Arguments& a) { return twoPi * ofDouble(a); }},
         {Kind::sin, "|v| <= 10^6", 50000, [](Arguments& a) { return a.between(-1e6L, 1e6L); }},
         {Kind::sin, "near k pi/2, k < 2^22", 50000, nearQuarterTurn},
+        {Kind::sin, "near k pi/2, k <= 5", 20000, nearFirstQuarterTurns},
         {Kind::sin, "|v| in [2^-70, 2^-20] and [10^6, 10^4000]", 20000,
          [](Arguments& a) { return a.unit() < 0.5 ? a.logUniform(0x1p-70L, 0x1p-20L) : -a.logUniform(1e6L, 1e4000L); }},
         {Kind::cos, "2 pi x, x a double in [-1, 1]", 100000, [&](Arguments& a) { return twoPi * ofDouble(a); }},
         {Kind::cos, "|v| <= 10^6", 50000, [](Arguments& a) { return a.between(-1e6L, 1e6L); }},
         {Kind::cos, "near k pi/2, k < 2^22", 50000, nearQuarterTurn},
+        {Kind::cos, "near k pi/2, k <= 5", 20000, nearFirstQuarterTurns},
         {Kind::exp, "-40 ... 5", 100000, [](Arguments& a) { return a.between(-40.0L, 5.0L); }},
         {Kind::exp, "-11000 ... 11000", 50000, [](Arguments& a) { return a.between(-11000.0L, 11000.0L); }},
         {Kind::exp, "|v| in [2^-80, 2^-10], and the ends: subnormal results, overflow", 20000,

@@ -125,8 +125,8 @@ TEST(SoftExtended, ArithmeticGivesTheX87Bits) {
     checkBinary("/", [](SoftExtended a, SoftExtended b) { return a / b; }, hardDiv);
 }
 
-// The 128-bit steps on 64-bit halves (the WebAssembly build's products and shifts)
-// against the compiler's own 128-bit arithmetic, which this processor has.
+// The 128-bit steps on 64-bit halves (the WebAssembly build's products, shifts and
+// divisions) against the compiler's own 128-bit arithmetic, which this processor has.
 TEST(SoftExtended, WideStepsOnHalvesMatchTheCompilersOwn) {
     using U = unsigned __int128;
     const std::uint64_t ones = ~std::uint64_t(0);
@@ -140,6 +140,15 @@ TEST(SoftExtended, WideStepsOnHalvesMatchTheCompilersOwn) {
         const U native = static_cast<U>(a) * b;
         const U wide = (static_cast<U>(a) << 64) | b;
         bool same = soft_detail::productOfHalves(a, b) == native;
+        // The digit-wise division against the native one, for a normalized divisor and a
+        // dividend whose high word is below it (the division's precondition).
+        const std::uint64_t divisor = b | SoftExtended::integerBit;
+        for (const std::uint64_t high : {a % divisor, divisor - 1, divisor >> 1}) {
+            std::uint64_t remainder = 0;
+            const std::uint64_t quotient = soft_detail::divideByNormalized(high, a, divisor, remainder);
+            const U dividend = (static_cast<U>(high) << 64) | a;
+            same = same && quotient == dividend / divisor && remainder == static_cast<std::uint64_t>(dividend % divisor);
+        }
         for (int shift = 0; shift < 140 && same; ++shift) {
             const U lost = shift >= 128 ? wide : wide & ((U(1) << shift) - 1);
             const U right = (shift >= 128 ? 0 : wide >> shift) | (lost != 0 ? 1 : 0);

@@ -67,9 +67,11 @@ int main() {
         std::printf("{%LaL, %LaL}},\n", mpfr_get_ld(h, MPFR_RNDN), mpfr_get_ld(l, MPFR_RNDN));
         mpfr_clears(c, l, h, static_cast<mpfr_ptr>(nullptr));
     }
-    std::printf("};\n\n// sin and cos of j/64, j = 0 ... 51, each as a head and a tail.\nconstexpr TrigEntry trigTable[52] = {\n");
-    for (int j = 0; j < 52; ++j) {
-        std::printf("    {");
+    std::printf("};\n\n// sin and cos of j/64, j = 0 ... 512, each as a long double head and a double tail.\n"
+                "constexpr TrigEntry trigTable[513] = {\n");
+    for (int j = 0; j <= 512; ++j) {
+        long double heads[2];
+        double tails[2];
         for (int f = 0; f < 2; ++f) {
             mpfr_t v, h;
             mpfr_init2(v, working);
@@ -80,10 +82,11 @@ int main() {
             else mpfr_cos(v, v, MPFR_RNDN);
             mpfr_set(h, v, MPFR_RNDN);
             mpfr_sub(v, v, h, MPFR_RNDN);
-            std::printf("%s{%LaL, %LaL}", f ? ", " : "", mpfr_get_ld(h, MPFR_RNDN), mpfr_get_ld(v, MPFR_RNDN));
+            heads[f] = mpfr_get_ld(h, MPFR_RNDN);
+            tails[f] = mpfr_get_d(v, MPFR_RNDN);
             mpfr_clears(v, h, static_cast<mpfr_ptr>(nullptr));
         }
-        std::printf("},\n");
+        std::printf("    {%LaL, %LaL, %a, %a},\n", heads[0], heads[1], tails[0], tails[1]);
     }
     std::printf("};\n");
 }

@@ -1,6 +1,7 @@
 #include "runtime/SoftExtended.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -260,7 +261,7 @@ DD cosSeries(DD r) {
     return p;
 }
 
-SoftExtended sinOrCos(SoftExtended x, bool cosine) {
+SoftExtended carefulSinOrCos(SoftExtended x, bool cosine) {
     if (x.isNaN()) return quietNaN(x);
     if (x.isInf()) return SoftExtended::indefinite();
     const SoftExtended a = x.signBit() ? -x : x;
@@ -282,6 +283,147 @@ SoftExtended sinOrCos(SoftExtended x, bool cosine) {
     if (!cosine && x.signBit()) v = -v;
     if (v.hi == 0) return SoftExtended();
     return fromDD(v, 0);
+}
+
+
+// ----- the fast paths ------------------------------------------------------------------
+//
+// In front of the evaluations above, which always round correctly but work through
+// 128-bit integers (library calls in WebAssembly), sin, cos, exp and ln have a fast
+// evaluation in double-double arithmetic over tables, with an error bound proven below
+// for each. When every number within that bound of the result rounds to the same value
+// of the format, that value is the correctly rounded result and is built directly from
+// the double-double; otherwise the careful evaluation decides. Both are correctly
+// rounded, so the fast path changes no result.
+//
+// Error bounds of the double-double steps (u = 2^-53, inputs with |lo| <= half a unit of
+// hi, every operation rounded on its own): a + b (both double-double) is within 3u^2
+// |a + b| of the sum, a * b within 8u^2 |a b|, a * b with b a double within 3u^2 |a b|;
+// in what follows each is taken as 2^-103 for a sum and 2^-102 for a product.
+
+struct TrigPair {
+    DD sin, cos;
+};
+struct LogPair {
+    double c;
+    DD minusLog;
+};
+
+#include "runtime/SoftElementaryTables.inc"
+
+// 2^e as a double, -1022 <= e <= 1023.
+inline double powerOfTwo(int e) { return __builtin_bit_cast(double, static_cast<std::uint64_t>(e + 1023) << 52); }
+
+// The value hi + lo (|lo| at most half a unit of hi), known to lie within err of the
+// exact result f, times 2^scale: the format's rounding of f * 2^scale when every number
+// within err of hi + lo rounds to the same value, else false. Results out of the normal
+// range are left to the careful evaluation too.
+bool roundDecided(double hi, double lo, double err, int scale, SoftExtended& out) {
+    if (!(hi != 0) || !(err < 0x1p-20 * std::fabs(hi))) return false;
+    const bool negative = hi < 0;
+    if (negative) {
+        hi = -hi;
+        lo = -lo;
+    }
+    const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, hi);
+    const int e = static_cast<int>(bits >> 52) - 1023;  // hi = M 2^(e - 52), 2^52 <= M < 2^53
+    if (e < -900 || e > 900) return false;
+    const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
+    // The unit: the last place of a 64-bit significand in hi's binade, 2^(e - 63), or half
+    // of it when hi is a power of two and the value lies below it.
+    const bool below = fraction == 0 && lo < 0;
+    const int unitExponent = below ? e - 64 : e - 63;
+    // lo and err in units (exact scalings): |f| <= 2^11. n is f's nearest integer and d
+    // the rest, |d| <= 1/2; f + err rounds to n units when |d| + err < 1/2 in units.
+    const double f = lo * powerOfTwo(-unitExponent);
+    const double n = (f + 0x1.8p52) - 0x1.8p52;
+    const double d = f - n;
+    const double units = err * powerOfTwo(-unitExponent);
+    if (!(std::fabs(d) + units < 0.5)) return false;
+    const std::int64_t k = static_cast<std::int64_t>(n);
+    std::uint64_t significand;
+    int exponent = e;
+    if (below) {
+        // hi is 2^64 units: the result 2^64 + k units (k < 0) in the binade under hi, or hi.
+        if (k == 0) {
+            significand = SoftExtended::integerBit;
+        } else {
+            significand = static_cast<std::uint64_t>(k);  // 2^64 + k
+            exponent = e - 1;
+        }
+    } else {
+        significand = ((fraction | (std::uint64_t(1) << 52)) << 11) + static_cast<std::uint64_t>(k);
+        // At a power of two the numbers below it have half units: they round to it only
+        // within a quarter of a unit.
+        if (significand == SoftExtended::integerBit && !(d - units > -0.25)) return false;
+    }
+    exponent += SoftExtended::bias + scale;
+    if (exponent <= 0 || exponent >= SoftExtended::maxExponent) return false;
+    out = SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent), significand);
+    return true;
+}
+
+// ----- sin and cos below 8 -------------------------------------------------------------
+//
+// |x| = j/64 + t, |t| <= 2^-7 (1 + 2^-40), t exact as a double-double: with S, C the sine
+// and cosine of j/64 from the table,
+//   sin |x| = S cos t + C sin t,   cos |x| = C cos t - S sin t.
+//
+// sin t = t + t z (-1/6 + z (1/120 + r)), z = t^2, r = z (-1/5040 + z (1/9! - z/11!)):
+//   the terms left out are below t^13/13! <= 2^-116 |t|. z is within 2^-102 of t^2
+//   relatively (the product's bound). r <= 2^-26.3 has the rounding errors of its
+//   doubles and constants, at most 6u relatively: 2^-76.7. The sum with 1/120 adds
+//   2^-103 of 2^-6.9; times z (2^-14): 2^-90.5 absolutely (the product's own error and
+//   z's are below 2^-120); with -1/6: 2^-90.4; times z: |z P| <= 2^-16.6, error
+//   2^-104.4 + 2^-102 2^-16.6; times t and plus t: U within 2^-102 |t| of sin t.
+// cos t = 1 + z (-1/2 + z (1/24 + w)), w = z (-1/720 + z (1/8! + z (-1/10! + z/12!))):
+//   the terms left out are below 2^-134. w <= 2^-23.5 is good to 7u relatively,
+//   2^-73.7; plus 1/24 and times z: 2^-87.6; plus -1/2 and times z (|z Q| <= 2^-15):
+//   2^-101.5 + 2^-102 2^-15; plus 1: V within 2^-101 of cos t.
+// S and C are within 2^-106 of the true values relatively. The products S V and C U are
+// then within 2^-102 of their size and the errors above, 2^-100 (|S| + |C| |t|)
+// together, their sum or difference within 2^-103 of the result, which is at most
+// |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-98.5 (|S| + |C| |t|).
+// The bound used, 2^-96 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
+// C = 1) it is relative to t, so small arguments are decided too.
+constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
+constexpr DD inverse120 = {0x1.1111111111111p-7, 0x1.1111111111111p-63};
+constexpr DD inverse24 = {0x1.5555555555555p-5, 0x1.5555555555555p-59};
+
+bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
+    const int e = x.biasedExponent() - SoftExtended::bias;  // |x| = m 2^(e - 63)
+    const std::uint64_t m = x.significand();
+    if (e < -40 || e > 2 || !(m & SoftExtended::integerBit)) return false;
+    // |x| = ah + al: the top 53 bits and the low 11, both exact.
+    const double scale = powerOfTwo(e - 63);
+    const double ah = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
+    const double al = static_cast<double>(m & 0x7FF) * scale;
+    // j: 64 ah rounded to an integer, 0 ... 512 (64 ah and its fraction are exact).
+    const double scaled = ah * 64.0;
+    int j = static_cast<int>(scaled);
+    if (scaled - j >= 0.5) ++j;
+    // ah - j/64 is exact: both are multiples of ah's last place, and |ah - j/64| <= 2^-7
+    // is below 2^53 of those (j = 0 when ah < 2^-7). It is 0 or larger than al, so the
+    // sum is exact as a double-double.
+    const DD t = quickTwoSum(ah - j * 0.015625, al);
+    const DD z = t * t;
+    const double zh = z.hi;
+    const double r = zh * (-1.0 / 5040 + zh * (1.0 / 362880 - zh / 39916800));
+    const DD sinT = t + t * (z * (-sixth + z * (inverse120 + DD{r, 0})));
+    const double w = zh * (-1.0 / 720 + zh * (1.0 / 40320 + zh * (-1.0 / 3628800 + zh / 479001600)));
+    const DD cosT = DD{1, 0} + z * (DD{-0.5, 0} + z * (inverse24 + DD{w, 0}));
+    const TrigPair& entry = softTrigTable[j];
+    DD v;
+    double size;
+    if (cosine) {
+        v = entry.cos * cosT - entry.sin * sinT;
+        size = std::fabs(entry.cos.hi) + std::fabs(entry.sin.hi) * std::fabs(t.hi);
+    } else {
+        v = entry.sin * cosT + entry.cos * sinT;
+        size = std::fabs(entry.sin.hi) + std::fabs(entry.cos.hi) * std::fabs(t.hi);
+        if (x.signBit()) v = -v;
+    }
+    return roundDecided(v.hi, v.lo, size * 0x1p-96, 0, out);
 }
 
 // ----- ln near 1 in fixed point ---------------------------------------------------------
@@ -445,8 +587,24 @@ SoftExtended softFloor(SoftExtended v) {
     return t;
 }
 
-SoftExtended softSin(SoftExtended v) { return sinOrCos(v, false); }
-SoftExtended softCos(SoftExtended v) { return sinOrCos(v, true); }
+SoftExtended softSin(SoftExtended v) {
+    SoftExtended result;
+    return quickSinOrCos(v, false, result) ? result : carefulSinOrCos(v, false);
+}
+SoftExtended softCos(SoftExtended v) {
+    SoftExtended result;
+    return quickSinOrCos(v, true, result) ? result : carefulSinOrCos(v, true);
+}
+
+namespace soft_detail {
+bool roundDecided(double hi, double lo, double err, SoftExtended& result) {
+    return ::roundDecided(hi, lo, err, 0, result);
+}
+bool quickSin(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, false, result); }
+bool quickCos(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, true, result); }
+SoftExtended carefulSin(SoftExtended v) { return carefulSinOrCos(v, false); }
+SoftExtended carefulCos(SoftExtended v) { return carefulSinOrCos(v, true); }
+}  // namespace soft_detail
 
 SoftExtended softExp(SoftExtended x) {
     if (x.isNaN()) return quietNaN(x);

@@ -497,6 +497,18 @@ SoftExtended softCos(SoftExtended v);
 SoftExtended softExp(SoftExtended v);
 SoftExtended softLog(SoftExtended v);
 
+namespace soft_detail {
+// The two evaluations behind softSin, softCos, softExp and softLog, for the tests: the
+// fast one (false when its error bound leaves the rounding open) and the careful one,
+// which decides every rounding. roundDecided is the fast paths' last step: the rounding
+// of a value known to lie within err of hi + lo, when all of them round alike.
+bool roundDecided(double hi, double lo, double err, SoftExtended& result);
+bool quickSin(SoftExtended v, SoftExtended& result);
+bool quickCos(SoftExtended v, SoftExtended& result);
+SoftExtended carefulSin(SoftExtended v);
+SoftExtended carefulCos(SoftExtended v);
+}  // namespace soft_detail
+
 // The exact decimal expansion of v rounded to `decimals` places (ties to even), as
 // printf's "%.*Lf" writes an x87 value: a minus sign for every negative value, -0 too.
 std::string softFixedDecimal(SoftExtended v, int decimals);

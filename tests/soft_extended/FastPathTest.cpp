@@ -1,0 +1,208 @@
+// The fast evaluations in front of the software sin, cos, exp and ln against the
+// careful ones they hand the undecided roundings to: wherever the fast one decides it
+// must give the careful one's bits, over the maps' arguments and the hard places
+// (results near zero, near powers of two, table boundaries, the ends of the fast
+// range), and it must decide nearly all of the maps' arguments. The last step, the
+// rounding of a double-double known within a bound, is checked on ties and near ties.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "runtime/SoftExtended.h"
+
+namespace {
+
+using S = SoftExtended;
+
+bool sameBits(S a, S b) { return a.signExponent() == b.signExponent() && a.significand() == b.significand(); }
+std::string show(S v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04x:%016llx (%.17g)", v.signExponent(),
+                  static_cast<unsigned long long>(v.significand()), static_cast<double>(v));
+    return text;
+}
+
+struct Function {
+    const char* name;
+    bool (*quick)(S, S&);
+    S (*careful)(S);
+    S (*public_)(S);
+};
+
+class Arguments {
+public:
+    explicit Arguments(std::uint64_t seed) : random_(seed) {}
+    double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+    std::uint64_t bits() { return random_(); }
+    // A value with exponent e (|v| in [2^e, 2^(e+1))) and a random significand.
+    S withExponent(int e, bool negative) {
+        return S::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (S::bias + e)), random_() | S::integerBit);
+    }
+    // c + d for a random d with |d| log-uniform in [2^low, 2^high], either sign.
+    S near(S c, int low, int high) {
+        const int e = low + static_cast<int>(random_() % static_cast<std::uint64_t>(high - low + 1));
+        return c + withExponent(e, random_() & 1);
+    }
+    // c moved by up to `units` steps of its last place either way (same binade).
+    S nudge(S c, int units) {
+        const std::int64_t k = static_cast<std::int64_t>(random_() % static_cast<std::uint64_t>(2 * units + 1)) - units;
+        return S::fromBits(c.signExponent(), c.significand() + static_cast<std::uint64_t>(k));
+    }
+
+private:
+    std::mt19937_64 random_;
+};
+
+struct Range {
+    const char* name;
+    int count;
+    double leastDecided;  // the share of arguments the fast path must decide
+    std::function<S(Arguments&)> argument;
+};
+
+// Runs every range through the function: decided results must be the careful ones.
+void check(const Function& f, const Range* ranges, std::size_t rangeCount) {
+    Arguments arguments(0x5EED);
+    for (std::size_t r = 0; r < rangeCount; ++r) {
+        const Range& range = ranges[r];
+        int decided = 0, wrong = 0;
+        for (int i = 0; i < range.count; ++i) {
+            const S x = range.argument(arguments);
+            const S want = f.careful(x);
+            S got;
+            if (f.quick(x, got)) {
+                ++decided;
+                if (!sameBits(got, want) && ++wrong <= 5)
+                    ADD_FAILURE() << f.name << "(" << show(x) << ") over " << range.name << ": fast " << show(got)
+                                  << ", careful " << show(want);
+            }
+            const S through = f.public_(x);
+            if (!sameBits(through, want) && ++wrong <= 5)
+                ADD_FAILURE() << f.name << "(" << show(x) << ") over " << range.name << ": " << show(through)
+                              << ", careful " << show(want);
+        }
+        std::printf("  %s over %s: %d of %d decided by the fast path\n", f.name, range.name, decided, range.count);
+        EXPECT_EQ(wrong, 0) << f.name << " over " << range.name;
+        EXPECT_GE(decided, range.leastDecided * range.count) << f.name << " over " << range.name;
+    }
+}
+
+constexpr S pi = S::fromBits(S::bias + 1, 0xC90FDAA22168C235ULL);  // pi rounded to the format
+constexpr S halfPi = S::fromBits(S::bias, 0xC90FDAA22168C235ULL);
+constexpr S twoPi = S::fromBits(S::bias + 2, 0xC90FDAA22168C235ULL);
+constexpr S sixthPi = S::fromBits(S::bias - 1, 0x860A91C16B9B2C23ULL);  // pi/6
+constexpr S thirdPi = S::fromBits(S::bias, 0x860A91C16B9B2C23ULL);      // pi/3
+
+// a*sin(2 pi x) and cos of it for x a double of [-1, 1], as the Sin map computes them.
+S mapArgument(Arguments& a) { return twoPi * S(a.unit() * 2.0 - 1.0); }
+
+TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
+    const S eight = S(8.0);
+    const Range sinRanges[] = {
+        {"2 pi x, x a double in [-1, 1]", 60000, 0.999, mapArgument},
+        {"every significand, |v| in [2^-40, 8)", 60000, 0.999,
+         [](Arguments& a) { return a.withExponent(-40 + static_cast<int>(a.bits() % 43), a.bits() & 1); }},
+        {"k pi + d, k = 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.5,
+         [](Arguments& a) { return a.near(a.bits() & 1 ? pi : twoPi, -62, -4); }},
+        {"k pi and pi/2 + up to 1000 units", 10000, 0.0,
+         [](Arguments& a) { return a.nudge(a.bits() % 3 == 0 ? pi : a.bits() % 2 ? twoPi : halfPi, 1000); }},
+        {"results near 1/2 and 1: pi/6, 5 pi/6, pi/2 + d, |d| in [2^-64, 2^-20]", 20000, 0.9,
+         [](Arguments& a) {
+             const int which = static_cast<int>(a.bits() % 3);
+             return a.near(which == 0 ? sixthPi : which == 1 ? pi - sixthPi : halfPi, -64, -20);
+         }},
+        {"results near 2^-k: 2^-k (1 + d), |d| < 2^-2k", 20000, 0.99,
+         [](Arguments& a) {
+             const int k = 1 + static_cast<int>(a.bits() % 39);
+             const S p = S::fromBits(static_cast<std::uint16_t>(S::bias - k), S::integerBit);
+             return a.near(p, -k - 66, std::max(-3 * k, -k - 64));
+         }},
+        {"table boundaries (j + 1/2)/64 +- 2^-20", 20000, 0.999,
+         [](Arguments& a) {
+             const S c = S((static_cast<double>(a.bits() % 512) + 0.5) / 64.0);
+             return a.near(c, -70, -20);
+         }},
+        {"the ends: 2^-40, 8 less up to 2^-20", 4000, 0.99,
+         [eight](Arguments& a) {
+             return a.bits() & 1 ? a.nudge(S::fromBits(S::bias - 40, S::integerBit + 1000), 1000) : eight - a.withExponent(-20 - static_cast<int>(a.bits() % 40), false);
+         }},
+    };
+    check({"sin", soft_detail::quickSin, soft_detail::carefulSin, softSin}, sinRanges, std::size(sinRanges));
+
+    const Range cosRanges[] = {
+        {"2 pi x, x a double in [-1, 1]", 60000, 0.999, mapArgument},
+        {"every significand, |v| in [2^-40, 8)", 60000, 0.999,
+         [](Arguments& a) { return a.withExponent(-40 + static_cast<int>(a.bits() % 43), a.bits() & 1); }},
+        {"(k + 1/2) pi + d, k = 0, 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.5,
+         [](Arguments& a) {
+             const int k = static_cast<int>(a.bits() % 3);
+             return a.near(k == 0 ? halfPi : k == 1 ? pi + halfPi : twoPi + halfPi, -62, -4);
+         }},
+        {"results near 1/2 and 1: pi/3, 2 pi + d, small v", 20000, 0.5,
+         [](Arguments& a) {
+             const int which = static_cast<int>(a.bits() % 3);
+             if (which == 2) return a.withExponent(-40 + static_cast<int>(a.bits() % 34), a.bits() & 1);
+             return a.near(which == 0 ? thirdPi : twoPi, -64, -20);
+         }},
+        {"table boundaries (j + 1/2)/64 +- 2^-20", 20000, 0.999,
+         [](Arguments& a) {
+             const S c = S((static_cast<double>(a.bits() % 512) + 0.5) / 64.0);
+             return a.near(c, -70, -20);
+         }},
+    };
+    check({"cos", soft_detail::quickCos, soft_detail::carefulCos, softCos}, cosRanges, std::size(cosRanges));
+}
+
+// The rounding of hi + lo known within err: decided only when both ends of the interval
+// round alike, to the value given; ties and intervals holding a halfway point are open.
+TEST(SoftExtendedFastPath, DoubleDoubleRoundsOnlyWhenTheBoundDecides) {
+    constexpr std::uint64_t top = S::integerBit;
+    const struct {
+        double hi, lo, err;
+        bool decided;
+        std::uint16_t signExponent;
+        std::uint64_t significand;
+    } cases[] = {
+        // 1 + 2^-64 is halfway between 1 and 1 + 2^-63.
+        {1.0, 0x1p-64, 0x1p-120, false, 0, 0},
+        {1.0, 0x1p-64 - 0x1p-100, 0x1p-102, true, S::bias, top},
+        {1.0, 0x1p-64 + 0x1p-100, 0x1p-102, true, S::bias, top + 1},
+        {1.0, 0x1p-64 - 0x1p-100, 0x1p-99, false, 0, 0},
+        {-1.0, -(0x1p-64 + 0x1p-100), 0x1p-102, true, 0x8000 | S::bias, top + 1},
+        // 1.5 + 3 2^-64 is halfway: ties are never decided, even or odd.
+        {1.5, 3 * 0x1p-64, 0x1p-110, false, 0, 0},
+        {1.5, 5 * 0x1p-64 + 0x1p-90, 0x1p-100, true, S::bias, top + (top >> 1) + 3},
+        // Under a power of two the units are half as large: 1 - 2^-65 is halfway between
+        // 1 - 2^-64 and 1.
+        {1.0, -0x1p-65, 0x1p-110, false, 0, 0},
+        {1.0, -0x1p-66, 0x1p-100, true, S::bias, top},
+        {1.0, -3 * 0x1p-66, 0x1p-100, true, S::bias - 1, ~std::uint64_t(0)},
+        {1.0, -0x1p-60, 0x1p-100, true, S::bias - 1, ~std::uint64_t(0) - 15},
+        {0.5, 0, 0x1p-67, true, S::bias - 1, top},
+        {0.5, 0, 0x1p-66, false, 0, 0},  // 0.5 - 2^-66 is halfway under 0.5
+        {1.0, 0x1p-66, 0x1p-66, true, S::bias, top},
+        // Carries through the head's low bits: hi's last place is 2^11 units.
+        {1.0 + 0x1p-52, -0x1p-53 - 0x1p-80, 0x1p-100, true, S::bias, top + (1 << 10)},
+        {0x1.fffffffffffffp-1, 0x1p-54 - 0x1p-66, 0x1p-100, true, S::bias - 1, ~std::uint64_t(0) - (1 << 10) + 1},
+        // A bound too wide for the value, and no value.
+        {1.0, 0, 0x1p-10, false, 0, 0},
+        {0.0, 0, 0x1p-100, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        S got;
+        const bool decided = soft_detail::roundDecided(c.hi, c.lo, c.err, got);
+        EXPECT_EQ(decided, c.decided) << c.hi << " + " << c.lo << " within " << c.err;
+        if (decided && c.decided) {
+            EXPECT_TRUE(sameBits(got, S::fromBits(c.signExponent, c.significand)))
+                << c.hi << " + " << c.lo << ": " << show(got);
+        }
+    }
+}
+
+}  // namespace

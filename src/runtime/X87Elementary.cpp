@@ -1,7 +1,6 @@
 #include "runtime/X87Elementary.h"
 
 #if LDBL_MANT_DIG == 64
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -247,98 +246,22 @@ inline LD sinOrCosNear(int j, LD t, LD tl, LD& lo, LD& err) {
     return s.hi;
 }
 
-// ----- sin and cos below 8 in double arithmetic ---------------------------------------
-// The first try for 2^-40 <= a < 8, a = hi + lo with hi, lo doubles: the same split
-// a = j/64 + u over the table, computed in doubles with exact products (Dekker's, or a
-// fused multiply-add where the processor has one: both give the exact product, so the
-// result does not depend on which) and sums, which the processor runs on more units
-// than the x87's. When its result is not decided the x87 evaluation above follows.
-struct QuickTrig {
-    double sin, sinLo, cos, cosLo;  // within 2^-106 of the values
-};
-constexpr std::array<QuickTrig, 513> makeQuickTrigTable() {
-    std::array<QuickTrig, 513> t{};
-    for (std::size_t j = 0; j < t.size(); ++j) {
-        const TrigEntry& e = trigTable[j];
-        const double s = static_cast<double>(e.sinHi), c = static_cast<double>(e.cosHi);
-        t[j] = {s, static_cast<double>((e.sinHi - s) + e.sinLo), c, static_cast<double>((e.cosHi - c) + e.cosLo)};
-    }
-    return t;
-}
-constexpr std::array<QuickTrig, 513> quickTrigTable = makeQuickTrigTable();
-
-struct DoublePair {
-    double hi, lo;
-};
-inline DoublePair twoSumD(double a, double b) {
-    const double s = a + b, bb = s - a;
-    return {s, (a - (s - bb)) + (b - bb)};
-}
-inline DoublePair splitD(double a) {  // two halves of 26 and 27 bits
-    const double t = 134217729.0 * a;  // 2^27 + 1
-    const double h = t - (t - a);
-    return {h, a - h};
-}
-template <bool fused>
-inline DoublePair twoProductD(double a, double b) {
-    const double p = a * b;
-    if constexpr (fused) {
-        return {p, __builtin_fma(a, b, -p)};
-    } else {
-        const DoublePair sa = splitD(a), sb = splitD(b);
-        return {p, ((sa.hi * sb.hi - p) + sa.hi * sb.lo + sa.lo * sb.hi) + sa.lo * sb.lo};
-    }
-}
-
-// sin (or cos) of hi + lo, 2^-40 <= hi + lo < 8, |lo| at most half a unit of hi, as
-// result.hi + result.lo within err. With c = j/64 nearest to hi, u = hi + lo - c
-// (|u| <= 2^-7), A, B = sin c, cos c for sin and cos c, -sin c for cos:
-//   v = A cos u + B sin u = A + B u + B (sin u - u) + A (cos u - 1).
-// A + B uh - A uh^2/2 is summed exactly (three exact products, two exact sums); the rest:
-//   sin u - u = -u^3/6 + ... + u^9/9! (dropped: below 2^-102), with u^3 from uh^2 uh and
-//   the first-order shares of uh^2's tail and of ul: good to 3.5 2^-53 of its size;
-//   cos u - 1 + uh^2/2, below 2^-32.6, good to 2^-84 (u^4 from uh^4: 2^-82.6);
-//   A's tail, B's tail times uh, B times ul, A's tail times -uh^2/2, the sums' tails.
-// B (sin u - u), the largest of these (2^-23.6 at most), brings 2^-51.2 of its size from
-// its evaluation, 2^-53 from the product and 2^-53 from its addition; everything else
-// (the cos part, the truncations, the table, the neglected products of two tails)
-// stays below 2^-81.5. Hence err = 2^-49 |B (sin u - u)| + 2^-80.
-template <bool cosine, bool fused>
-[[gnu::always_inline]] inline DoublePair quickSinOrCos(double hi, double lo, double& err) {
-    const double jf = (hi * 64.0 + 0x1.8p52) - 0x1.8p52;  // nearest integer; hi * 64 is exact
-    const QuickTrig& e = quickTrigTable[static_cast<int>(jf)];
-    const double ah = cosine ? e.cos : e.sin, al = cosine ? e.cosLo : e.sinLo;
-    const double bh = cosine ? -e.sin : e.cos, bl = cosine ? -e.sinLo : e.cosLo;
-    const DoublePair u = twoSumD(hi - jf * 0x1p-6, lo);  // the difference is exact (Sterbenz)
-    const DoublePair p = twoProductD<fused>(bh, u.hi);
-    const DoublePair z = twoProductD<fused>(u.hi, u.hi);
-    const DoublePair q = twoProductD<fused>(ah, -0.5 * z.hi);
-    const DoublePair s1 = twoSumD(ah, p.hi);
-    const DoublePair s2 = twoSumD(s1.hi, q.hi);
-    const double zh = z.hi;
-    const double cosRest = (-0.5 * z.lo - u.hi * u.lo) + (zh * zh) * (1.0 / 24 + zh * (-1.0 / 720 + zh * (1.0 / 40320)));
-    const double sinRest =
-        (zh * u.hi) * (-1.0 / 6 + zh * (1.0 / 120 + zh * (-1.0 / 5040 + zh * (1.0 / 362880)))) -
-        (z.lo * u.hi * (1.0 / 6) + zh * u.lo * 0.5);
-    const double bSin = bh * sinRest;
-    const double small = ((s1.lo + s2.lo) + (p.lo + q.lo)) + ((al + bl * u.hi) + (bh * u.lo + al * (-0.5 * zh)));
-    err = std::fabs(bSin) * 0x1p-49 + 0x1p-80;
-    return {s2.hi, (small + ah * cosRest) + bSin};
-}
-
-template <bool cosine, bool fused>
-[[gnu::always_inline]] inline LD sinOrCos(LD x) {
+template <bool cosine>
+LD sinOrCos(LD x) {
     const LD a = std::fabs(x);
     LD hi, lo, err, result;
     bool negative = !cosine && x < 0;
     if (a < 8.0L) {
         if (a < 0x1p-40L) return cosine ? 1.0L : x;  // within a quarter unit of x or 1
         {
+            // First in double arithmetic, which the processor runs on more units than the
+            // x87 (shared with the software functions); when that leaves the rounding
+            // open, in x87 arithmetic.
             const double head = static_cast<double>(a);
             const double tail = static_cast<double>(a - head);  // exact: 11 bits
             double bound;
-            const DoublePair v = quickSinOrCos<cosine, fused>(head, tail, bound);
-            if (settle(v.hi, v.lo, bound, result)) return negative ? -result : result;
+            const soft_detail::DoubleSum v = soft_detail::sinOrCosInDoubles(head, tail, cosine, bound);
+            if (settle(v.first, v.second, bound, result)) return negative ? -result : result;
         }
         const LD jf = nearestInteger(a * 64.0L);
         const LD t = a - jf * 0x1p-6L;  // exact
@@ -362,32 +285,8 @@ template <bool cosine, bool fused>
     return negative ? -result : result;
 }
 
-template <bool cosine>
-LD sinOrCosPlain(LD x) {
-    return sinOrCos<cosine, false>(x);
-}
-#if defined(__x86_64__) || defined(__i386__)
-// The same code where the processor has fused multiply-add, chosen at run time.
-template <bool cosine>
-[[gnu::target("fma")]] LD sinOrCosFused(LD x) {
-    return sinOrCos<cosine, true>(x);
-}
-const bool hasFusedMultiplyAdd = __builtin_cpu_supports("fma");
-template <bool cosine>
-LD sinOrCosHere(LD x) {
-    return hasFusedMultiplyAdd ? sinOrCosFused<cosine>(x) : sinOrCosPlain<cosine>(x);
-}
-#else
-template <bool cosine>
-LD sinOrCosHere(LD x) {
-    return sinOrCosPlain<cosine>(x);
-}
-#endif
-
 }  // namespace
 
-long double x87Sin(long double x) { return sinOrCosHere<false>(x); }
-long double x87Cos(long double x) { return sinOrCosHere<true>(x); }
-long double x87_detail::sinWithoutFusedMultiplyAdd(long double x) { return sinOrCosPlain<false>(x); }
-long double x87_detail::cosWithoutFusedMultiplyAdd(long double x) { return sinOrCosPlain<true>(x); }
+long double x87Sin(long double x) { return sinOrCos<false>(x); }
+long double x87Cos(long double x) { return sinOrCos<true>(x); }
 #endif

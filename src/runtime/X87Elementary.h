@@ -15,11 +15,4 @@ long double x87Sin(long double x);
 long double x87Cos(long double x);
 long double x87Exp(long double x);
 long double x87Log(long double x);
-
-// sin and cos as computed on a processor without fused multiply-add, whichever this one
-// is (for the tests: both ways must give the same bits).
-namespace x87_detail {
-long double sinWithoutFusedMultiplyAdd(long double x);
-long double cosWithoutFusedMultiplyAdd(long double x);
-}  // namespace x87_detail
 #endif

@@ -239,29 +239,6 @@ TEST(CorrectRounding, LnNearOneIsTheValueMpfrRounds) {
     }
 }
 
-// sin and cos below 8 try a double-precision evaluation first, with fused multiply-add
-// where the processor has it and with exact products built from halves where not: both
-// ways must give the same bits (the ones the test above checks against MPFR).
-TEST(CorrectRounding, X87SinAndCosAreTheSameWithAndWithoutFusedMultiplyAdd) {
-    Arguments arguments(77);
-    int failures = 0;
-    for (int i = 0; i < 200000 && failures < 5; ++i) {
-        const double u = arguments.unit();
-        long double v = u < 0.6 ? twoPi * static_cast<long double>(arguments.unit() * 2.0 - 1.0)
-                        : u < 0.8 ? arguments.between(-8.0L, 8.0L)
-                                  : static_cast<long double>(1 + arguments.bits() % 5) * halfPi +
-                                        (u < 0.9 ? -1 : 1) * arguments.logUniform(0x1p-60L, 0x1p-6L);
-        const Bits sinBits = fromLongDouble(x87Sin(v)), cosBits = fromLongDouble(x87Cos(v));
-        const Bits sinPlain = fromLongDouble(x87_detail::sinWithoutFusedMultiplyAdd(v));
-        const Bits cosPlain = fromLongDouble(x87_detail::cosWithoutFusedMultiplyAdd(v));
-        if (!sameBits(sinBits, sinPlain) || !sameBits(cosBits, cosPlain)) {
-            ++failures;
-            ADD_FAILURE() << "at " << show(fromLongDouble(v)) << ": sin " << show(sinBits) << " / " << show(sinPlain)
-                          << ", cos " << show(cosBits) << " / " << show(cosPlain);
-        }
-    }
-}
-
 // The operands the x87 functions hand to the software ones (NaNs, infinities, zeros,
 // negative and subnormal logarithms, far arguments) give the software's bits, as do a
 // few exact results.

@@ -507,6 +507,10 @@ bool quickSin(SoftExtended v, SoftExtended& result);
 bool quickCos(SoftExtended v, SoftExtended& result);
 SoftExtended carefulSin(SoftExtended v);
 SoftExtended carefulCos(SoftExtended v);
+bool quickExp(SoftExtended v, SoftExtended& result);
+bool quickLog(SoftExtended v, SoftExtended& result);
+SoftExtended carefulExp(SoftExtended v);
+SoftExtended carefulLog(SoftExtended v);
 }  // namespace soft_detail
 
 // The exact decimal expansion of v rounded to `decimals` places (ties to even), as

@@ -487,6 +487,109 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     return roundDecided(v.hi, v.lo, size * 0x1p-96, 0, out);
 }
 
+
+// ----- exp ---------------------------------------------------------------------------
+//
+// x = k ln2/128 + r, e^x = 2^(k >> 7) 2^((k & 127)/128) e^r, |r| < 2^-8.5, with 2^(j/128)
+// as a double-double T from the table:
+//   e^r - 1 = r + r^2 (1/2 + r (1/6 + r q)),  q = 1/24 + r/120 + ... + r^5/9!  (doubles).
+// |x| < 2^14, so |k| < 2^22 and |x 128/ln2 - k| <= 1/2 + 2^-29, hence |r| < 2^-8.5.
+// r: k times the first part of ln2/128 is exact, and so is x's head less it (both are
+// multiples of the head's last place, below 2^53 of them; k = 0 below 2^-9); with x's
+// tail, k times the other parts (the second as an exact product) and the rest of ln2/128
+// (below 2^-150 |k|), r is within 2^-100 of x - k ln 2/128, which makes e^r good to
+// 2^-100 relatively. The terms left out are below r^10/10! < 2^-106. q is good to 6u
+// relatively and its product with r to 7u: 2^-63.3 of r q's size 2^-13.06; times |r|^3 <
+// 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's rounding 2^-106,
+// the product T (e^r - 1) and the sum with T 2^-102: the result is within 2^-88.5 of
+// e^x relatively; the bound used is 2^-86 of its head.
+bool quickExp(SoftExtended x, SoftExtended& out) {
+    const int e = x.biasedExponent() - SoftExtended::bias;
+    const std::uint64_t m = x.significand();
+    if (e < -64 || e > 13 || !(m & SoftExtended::integerBit)) return false;
+    const double scale = x.signBit() ? -powerOfTwo(e - 63) : powerOfTwo(e - 63);
+    const double xh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
+    const double xl = static_cast<double>(m & 0x7FF) * scale;
+    const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
+    const int k = static_cast<int>(kf);
+    DD r = twoSum(xh - kf * softLn2By128[0], xl);
+    r = r - twoProd(kf, softLn2By128[1]);
+    r = r - DD{kf * softLn2By128[2], 0};
+    const double rh = r.hi;
+    const double q = 1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh / 362880))));
+    const DD u = r + (r * r) * (DD{0.5, 0} + r * (sixth + DD{rh * q, 0}));
+    const DD& t = softExpTable[k & 127];
+    const DD v = t + t * u;
+    return roundDecided(v.hi, v.lo, v.hi * 0x1p-86, k >> 7, out);
+}
+
+// ----- ln ------------------------------------------------------------------------------
+//
+// ln(1 + r) = r + r^2 (-1/2 + r (1/3 + r (-1/4 + r q))) for |r| <= 2^-8.8, q = 1/5 - r/6
+// + ... + r^6/11 (doubles; the terms left out are below r^12/12 < 2^-109): q is good to
+// 6u and r q (<= 2^-11.1) to 7u, 2^-61.3; times r^4 (<= 2^-35.3): 2^-96.6. The double-
+// double steps add below 2^-102 |r|: ln(1 + r) is within 2^-96.5 of the series.
+// For |r| <= 2^-12 the same with q = -1/4 + r/5 - ... + r^5/9 (left out: below 2^-108/9
+// relatively): r q (<= 2^-14) is good to 2^-64.4, times r^3 <= 2^-24 |r|: within
+// 2^-88.4 |r| of ln(1 + r), and the series steps add 2^-100.
+constexpr DD third = {0x1.5555555555555p-2, 0x1.5555555555555p-56};
+
+DD lnOnePlus(DD r, bool small) {
+    const double rh = r.hi;
+    if (small) {
+        const double q = -0.25 + rh * (0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh / 9))));
+        return r + (r * r) * (DD{-0.5, 0} + r * (third + DD{rh * q, 0}));
+    }
+    const double q = 0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh * (1.0 / 9 + rh * (-0.1 + rh / 11)))));
+    return r + (r * r) * (DD{-0.5, 0} + r * (third + r * (DD{-0.25, 0} + DD{rh * q, 0})));
+}
+
+// Within 2^-12 of 1, x = 1 + r with r exact as a double-double and ln x within 2^-88.4
+// of the series' value relatively (above), bound 2^-86 of the head. Elsewhere x = 2^k y,
+// 1 <= y < 2, and with c from the table for y's first 8 fraction bits (c within 2^-12
+// relatively of 1/(1 + (j + 1/2)/256), so |y c - 1| <= 2^-9 + 2^-12 < 2^-8.8),
+//   ln x = k ln 2 - ln c + ln(1 + r),  r = y c - 1.
+// r is exact: y's head times c is an exact product whose head less 1 is exact; y's tail
+// times c is exact (23 bits); y c is a multiple of 2^-75 below 2^-8.8 from 1, so r has
+// at most 67 bits and the sums below (whose small parts, multiples of 2^-75 below 2^-60,
+// add exactly) keep it whole. k times ln 2's head is exact (|k| < 2^15), k times the
+// second part an exact product, the third part's product and ln 2's rest add below
+// 2^-130; -ln c is within 2^-106 of its value relatively. The sums add 2^-103 of the
+// partial sums, which are at most 1 unless |k| > 0 and then below 2 |ln x|: with
+// ln(1 + r)'s 2^-96.5, ln x is within 2^-95.5 + 2^-100 |ln x|. Here |ln x| >= 2^-12.1,
+// the bound used, 2^-93 + 2^-97 of the head, is above it.
+bool quickLog(SoftExtended x, SoftExtended& out) {
+    const int k = x.biasedExponent() - SoftExtended::bias;
+    const std::uint64_t m = x.significand();
+    if (x.signBit() || x.biasedExponent() == 0 || x.biasedExponent() == SoftExtended::maxExponent ||
+        !(m & SoftExtended::integerBit))
+        return false;
+    // y = m 2^-63 = yh + yl, the top 53 bits and the low 11.
+    const double yh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * 0x1p-63;
+    const double yl = static_cast<double>(m & 0x7FF) * 0x1p-63;
+    if (k == 0 || k == -1) {
+        // x - 1 = (yh 2^k - 1) + yl 2^k: the first difference is exact (Sterbenz).
+        const double scale = k == 0 ? 1.0 : 0.5;
+        const DD r = twoSum(yh * scale - 1.0, yl * scale);
+        if (std::fabs(r.hi) <= 0x1p-12) {
+            if (r.hi == 0) return false;
+            const DD v = lnOnePlus(r, true);
+            return roundDecided(v.hi, v.lo, std::fabs(v.hi) * 0x1p-86, 0, out);
+        }
+    }
+    const LogPair& entry = softLogTable[(m >> 55) & 255];
+    const DD p = twoProd(yh, entry.c);
+    DD r = twoSum(p.hi - 1.0, p.lo);
+    const DD s = twoSum(r.hi, yl * entry.c);
+    r = quickTwoSum(s.hi, r.lo + s.lo);
+    DD v = entry.minusLog + lnOnePlus(r, false);
+    if (k != 0) {
+        const double kf = k;
+        v = (DD{kf * softLn2[0], 0} + twoProd(kf, softLn2[1])) + (v + DD{kf * softLn2[2], 0});
+    }
+    return roundDecided(v.hi, v.lo, 0x1p-93 + std::fabs(v.hi) * 0x1p-97, 0, out);
+}
+
 // ----- ln near 1 in fixed point ---------------------------------------------------------
 
 // A fraction of 256 bits: the value words * 2^-256, words[0] the least significant.
@@ -657,26 +760,8 @@ SoftExtended softCos(SoftExtended v) {
     return quickSinOrCos(v, true, result) ? result : carefulSinOrCos(v, true);
 }
 
-namespace soft_detail {
-bool roundDecided(double hi, double lo, double err, SoftExtended& result) {
-    return ::roundDecided(hi, lo, err, 0, result);
-}
-bool quickSin(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, false, result); }
-bool quickCos(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, true, result); }
-SoftExtended carefulSin(SoftExtended v) { return carefulSinOrCos(v, false); }
-SoftExtended carefulCos(SoftExtended v) { return carefulSinOrCos(v, true); }
-DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err) {
-    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
-}
-DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err) {
-#if defined(__x86_64__) || defined(__i386__)
-    if (hasFusedMultiplyAdd) return sinOrCosInDoublesFused(hi, lo, cosine, err);
-#endif
-    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
-}
-}  // namespace soft_detail
-
-SoftExtended softExp(SoftExtended x) {
+namespace {
+SoftExtended carefulExp(SoftExtended x) {
     if (x.isNaN()) return quietNaN(x);
     if (x.isInf()) return x.signBit() ? SoftExtended() : x;
     if (x.biasedExponent() < SoftExtended::bias - 70) return SoftExtended(1);
@@ -691,7 +776,7 @@ SoftExtended softExp(SoftExtended x) {
     return fromDD(DD{1, 0} + u, static_cast<int>(k));
 }
 
-SoftExtended softLog(SoftExtended x) {
+SoftExtended carefulLog(SoftExtended x) {
     if (x.isNaN()) return quietNaN(x);
     if (x.isZero()) return SoftExtended::infinity(true);
     if (x.signBit()) return SoftExtended::indefinite();
@@ -730,6 +815,39 @@ SoftExtended softLog(SoftExtended x) {
     if (result.hi == 0) return SoftExtended();
     return fromDD(result, 0);
 }
+}  // namespace
+
+SoftExtended softExp(SoftExtended v) {
+    SoftExtended result;
+    return quickExp(v, result) ? result : carefulExp(v);
+}
+SoftExtended softLog(SoftExtended v) {
+    SoftExtended result;
+    return quickLog(v, result) ? result : carefulLog(v);
+}
+
+namespace soft_detail {
+bool roundDecided(double hi, double lo, double err, SoftExtended& result) {
+    return ::roundDecided(hi, lo, err, 0, result);
+}
+bool quickSin(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, false, result); }
+bool quickCos(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, true, result); }
+SoftExtended carefulSin(SoftExtended v) { return carefulSinOrCos(v, false); }
+SoftExtended carefulCos(SoftExtended v) { return carefulSinOrCos(v, true); }
+bool quickExp(SoftExtended v, SoftExtended& result) { return ::quickExp(v, result); }
+bool quickLog(SoftExtended v, SoftExtended& result) { return ::quickLog(v, result); }
+SoftExtended carefulExp(SoftExtended v) { return ::carefulExp(v); }
+SoftExtended carefulLog(SoftExtended v) { return ::carefulLog(v); }
+DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err) {
+    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
+}
+DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasFusedMultiplyAdd) return sinOrCosInDoublesFused(hi, lo, cosine, err);
+#endif
+    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
+}
+}  // namespace soft_detail
 
 // ----- decimal texts -------------------------------------------------------------------
 

@@ -507,13 +507,17 @@ bool quickSin(SoftExtended v, SoftExtended& result);
 bool quickCos(SoftExtended v, SoftExtended& result);
 SoftExtended carefulSin(SoftExtended v);
 SoftExtended carefulCos(SoftExtended v);
+bool quickExp(SoftExtended v, SoftExtended& result);
+bool quickLog(SoftExtended v, SoftExtended& result);
+SoftExtended carefulExp(SoftExtended v);
+SoftExtended carefulLog(SoftExtended v);
 
 // The first, quickest try of sin (cosine false) and cos in every build, in double
 // arithmetic, for a = hi + lo with 2^-40 <= a < 8, hi and lo doubles, |lo| below a unit
 // of hi: the value first + second (second at most half a unit of first), within err of
-// the function at a. The exact products
-// it needs come from fused multiply-add where the processor has it (chosen at run time
-// on x86) and from halves elsewhere; the two ways give the same bits.
+// the function at a. The exact products it needs come from fused multiply-add where the
+// processor has it (chosen at run time on x86) and from halves elsewhere; the two ways
+// give the same bits.
 struct DoubleSum {
     double first, second;
 };

@@ -159,6 +159,55 @@ TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
     check({"cos", soft_detail::quickCos, soft_detail::carefulCos, softCos}, cosRanges, std::size(cosRanges));
 }
 
+TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
+    constexpr S ln2 = S::fromBits(S::bias - 1, 0xB17217F7D1CF79ACULL);
+    const Range expRanges[] = {
+        {"-40 ... 40", 60000, 0.999, [](Arguments& a) { return S(a.unit() * 80.0 - 40.0) + a.withExponent(-60, a.bits() & 1); }},
+        {"every significand, |v| in [2^-64, 11000)", 60000, 0.999,
+         [](Arguments& a) {
+             const S v = a.withExponent(-64 + static_cast<int>(a.bits() % 78), a.bits() & 1);
+             return softFloor(v * S(1.0 / 11000)) == S(0) || softFloor(v * S(-1.0 / 11000)) == S(0) ? v : S(0.5);
+         }},
+        {"results near 2^k: k ln 2 + d, |k| < 16000, |d| in [2^-70, 2^-20]", 30000, 0.9,
+         [ln2](Arguments& a) {
+             const S k = S(static_cast<int>(a.bits() % 32000) - 16000);
+             return a.near(k * ln2, -70, -20);
+         }},
+        {"results near 1: |v| in [2^-64, 2^-30]", 20000, 0.99,
+         [](Arguments& a) { return a.withExponent(-64 + static_cast<int>(a.bits() % 35), a.bits() & 1); }},
+        {"the ends: 11350 ... 11360, -11360 ... -11340", 4000, 0.0,
+         [](Arguments& a) { return a.bits() & 1 ? S(11350.0 + 10 * a.unit()) : S(-11340.0 - 20 * a.unit()); }},
+    };
+    check({"exp", soft_detail::quickExp, soft_detail::carefulExp, softExp}, expRanges, std::size(expRanges));
+
+    // 1 + k units of the last place: 2^-63 above 1, 2^-64 below.
+    const auto nearOne = [](std::int64_t k) {
+        if (k >= 0) return S::fromBits(S::bias, S::integerBit + static_cast<std::uint64_t>(k));
+        return S::fromBits(S::bias - 1, std::uint64_t(0) - static_cast<std::uint64_t>(-k));
+    };
+    const Range logRanges[] = {
+        {"0 ... 10", 60000, 0.999, [](Arguments& a) { return S(a.unit() * 10.0) + a.withExponent(-60, false); }},
+        {"every exponent and significand", 60000, 0.999,
+         [](Arguments& a) { return a.withExponent(static_cast<int>(a.bits() % 32765) - 16382, false); }},
+        {"1 +- 2^-7", 30000, 0.999, [](Arguments& a) { return a.near(S(1), -30, -7); }},
+        {"1 + d, |d| in [2^-63, 2^-12], either side of 2^-12", 30000, 0.99,
+         [nearOne](Arguments& a) {
+             const int which = static_cast<int>(a.bits() % 3);
+             if (which == 0) return a.near(S(1), -63, -12);
+             if (which == 1) return a.nudge(S(1.0 + 0x1p-12), 1 << 20);
+             return a.nudge(S(1.0 - 0x1p-12), 1 << 20);
+         }},
+        {"1 + up to 2000 units", 8000, 0.0,
+         [nearOne](Arguments& a) { return nearOne(static_cast<std::int64_t>(a.bits() % 4001) - 2000); }},
+        {"2^k (1 + d), |d| in [2^-64, 2^-20]: results near k ln 2", 20000, 0.99,
+         [](Arguments& a) {
+             const int k = static_cast<int>(a.bits() % 200) - 100;
+             return a.near(S::fromBits(static_cast<std::uint16_t>(S::bias + k), S::integerBit), k - 64, k - 20);
+         }},
+    };
+    check({"ln", soft_detail::quickLog, soft_detail::carefulLog, softLog}, logRanges, std::size(logRanges));
+}
+
 // The first try of sin and cos, in double arithmetic, takes its exact products from fused
 // multiply-add where the processor has it and from halves elsewhere: both must give the
 // same value and bound, so that no result depends on the processor.

@@ -60,13 +60,13 @@ int main() {
     std::printf("\n// ln 2 / 128 as a 32-bit head (k times it is exact for |k| < 2^21) and two more parts.\n"
                 "constexpr double softLn2By128[] = ");
     parts(";\n", [](mpfr_t v) { mpfr_const_log2(v, MPFR_RNDN); mpfr_div_2ui(v, v, 7, MPFR_RNDN); }, 3, 32);
-    std::printf("\n// For y in [1 + j/128, 1 + (j + 1)/128): c, 1/(1 + (j + 1/2)/128) rounded to 10 bits,\n"
-                "// and -ln c as a head and a tail.\nconstexpr LogPair softLogTable[128] = {\n");
-    for (int j = 0; j < 128; ++j) {
+    std::printf("\n// For y in [1 + j/256, 1 + (j + 1)/256): c, 1/(1 + (j + 1/2)/256) rounded to 12 bits,\n"
+                "// and -ln c as a head and a tail.\nconstexpr LogPair softLogTable[256] = {\n");
+    for (int j = 0; j < 256; ++j) {
         mpfr_t c;
-        mpfr_init2(c, 10);
+        mpfr_init2(c, 12);
         mpfr_set_si(c, 2 * j + 1, MPFR_RNDN);
-        mpfr_div_2ui(c, c, 8, MPFR_RNDN);
+        mpfr_div_2ui(c, c, 9, MPFR_RNDN);
         mpfr_add_ui(c, c, 1, MPFR_RNDN);
         mpfr_ui_div(c, 1, c, MPFR_RNDN);
         std::printf("    {%a, ", mpfr_get_d(c, MPFR_RNDN));

@@ -510,6 +510,12 @@ bool quickExp(SoftExtended x, SoftExtended& out) {
     const double scale = x.signBit() ? -powerOfTwo(e - 63) : powerOfTwo(e - 63);
     const double xh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
     const double xl = static_cast<double>(m & 0x7FF) * scale;
+    {
+        double err;
+        int power;
+        const soft_detail::DoubleSum first = soft_detail::expInDoubles(xh, xl, power, err);
+        if (roundDecided(first.first, first.second, err, power, out)) return true;
+    }
     const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
     const int k = static_cast<int>(kf);
     DD r = twoSum(xh - kf * softLn2By128[0], xl);
@@ -564,6 +570,11 @@ bool quickLog(SoftExtended x, SoftExtended& out) {
     if (x.signBit() || x.biasedExponent() == 0 || x.biasedExponent() == SoftExtended::maxExponent ||
         !(m & SoftExtended::integerBit))
         return false;
+    if (m != SoftExtended::integerBit || k != 0) {  // ln 1 = +0 exactly, below
+        double err;
+        const soft_detail::DoubleSum first = soft_detail::logInDoubles(k, m, err);
+        if (roundDecided(first.first, first.second, err, 0, out)) return true;
+    }
     // y = m 2^-63 = yh + yl, the top 53 bits and the low 11.
     const double yh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * 0x1p-63;
     const double yl = static_cast<double>(m & 0x7FF) * 0x1p-63;
@@ -589,6 +600,108 @@ bool quickLog(SoftExtended x, SoftExtended& out) {
     }
     return roundDecided(v.hi, v.lo, 0x1p-93 + std::fabs(v.hi) * 0x1p-97, 0, out);
 }
+
+// ----- exp and ln in double arithmetic: the first tries --------------------------------
+//
+// As sinOrCosInDoubles: three exact products and exact sums carry the leading terms, the
+// rest is evaluated in doubles, the result comes with a bound, and the x87 build shares
+// them (see SoftExtended.h).
+//
+// exp: x = xh + xl = k ln2/128 + r as in quickExp (r = rh + rl within 2^-100 of its
+// value, |r| < 2^-8.5), T = 2^((k & 127)/128) = Th + Tl from the table:
+//   T e^r = T + Th rh + Th rh^2/2 + T (r^3/6 + ... + r^8/8!) + (the products with Tl, rl).
+// Th + Th rh + Th rh^2/2 is summed exactly; the cubic part (below 2^-27.1 with T < 2)
+// brings 2^-51.2 of its size from its evaluation, 2^-53 from its product with Th and
+// 2^-53 from its addition; the rest (r^9/9!, T's and r's tails, the sums of the small
+// parts) stays below 2^-92 T. Hence err = 2^-49 |Th cubic| + 2^-90 Th, about 2^-77 of the
+// result at most (e^r > 1/2). The result is e^x / 2^(k >> 7).
+template <bool fused>
+[[gnu::always_inline]] inline soft_detail::DoubleSum expInDoubles(double xh, double xl, int& scale, double& err) {
+    const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
+    const int k = static_cast<int>(kf);
+    DD r = twoSum(xh - kf * softLn2By128[0], xl);  // the difference is exact (quickExp)
+    r = r - exactProduct<fused>(kf, softLn2By128[1]);
+    r = r - DD{kf * softLn2By128[2], 0};
+    const DD& t = softExpTable[k & 127];
+    const double rh = r.hi;
+    const DD p = exactProduct<fused>(t.hi, rh);
+    const DD z = exactProduct<fused>(rh, rh);
+    const DD q = exactProduct<fused>(t.hi, 0.5 * z.hi);
+    const DD s1 = twoSum(t.hi, p.hi);
+    const DD s2 = twoSum(s1.hi, q.hi);
+    const double zh = z.hi;
+    const double cubic =
+        (zh * rh) * (1.0 / 6 + rh * (1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320))))));
+    const double tCubic = t.hi * cubic;
+    const double small = ((s1.lo + s2.lo) + (p.lo + q.lo)) +
+                         ((t.lo + t.hi * r.lo) + (t.lo * rh + t.hi * (0.5 * z.lo + rh * r.lo) + t.lo * (0.5 * zh)));
+    err = std::fabs(tCubic) * 0x1p-49 + t.hi * 0x1p-90;
+    scale = k >> 7;
+    const DD v = twoSum(s2.hi, small + tCubic);
+    return {v.hi, v.lo};
+}
+
+// ln: x = 2^k y, y = yh + yl; within 2^-12 of 1, r = x - 1 exactly and ln x = ln(1 + r);
+// elsewhere r = y c - 1 exactly (quickLog) and ln x = k ln 2 - ln c + ln(1 + r),
+// |r| < 2^-8.8. ln(1 + r) = rh - rh^2/2 + (rl - rh rl) + r^3/3 - ... - r^12/12 (dropped:
+// below 2^-109 |r|). k ln2's head (exact), -ln c's head, rh and -rh^2/2 (an exact product
+// halved) are summed exactly, and k times ln 2's second part (an exact product) too. The
+// cubic part (below 2^-27.9 |r|... 2^-28) brings 2^-51.2 of its size from its evaluation
+// and 2^-53 from its addition; the rest (the tails, k ln 2's third part, the sums of the
+// small parts) stays below 2^-95 of the exactly summed terms' sizes. Hence err = 2^-49
+// |cubic| + 2^-92 (|k ln 2| + |ln c| + |r|); |ln x| >= 2^-12.1 away from 1, and near 1
+// the bound is relative to r.
+template <bool fused>
+[[gnu::always_inline]] inline soft_detail::DoubleSum logInDoubles(int k, std::uint64_t m, double& err) {
+    const double yh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * 0x1p-63;
+    const double yl = static_cast<double>(m & 0x7FF) * 0x1p-63;
+    DD r;
+    double kHead = 0, cHead = 0, kMiddle = 0, kRest = 0, cTail = 0;
+    DD kSecond{0, 0};
+    bool nearOne = false;
+    if (k == 0 || k == -1) {
+        const double half = k == 0 ? 1.0 : 0.5;
+        r = twoSum(yh * half - 1.0, yl * half);  // the difference is exact (Sterbenz)
+        nearOne = std::fabs(r.hi) <= 0x1p-12;
+    }
+    if (!nearOne) {
+        const LogPair& entry = softLogTable[(m >> 55) & 255];
+        const DD p = exactProduct<fused>(yh, entry.c);
+        r = twoSum(p.hi - 1.0, p.lo);
+        const DD s = twoSum(r.hi, yl * entry.c);
+        r = quickTwoSum(s.hi, r.lo + s.lo);
+        const double kf = k;
+        kHead = kf * softLn2[0];
+        kSecond = exactProduct<fused>(kf, softLn2[1]);
+        kRest = kf * softLn2[2];
+        cHead = entry.minusLog.hi;
+        cTail = entry.minusLog.lo;
+        kMiddle = kSecond.hi;
+    }
+    const double rh = r.hi;
+    const DD z = exactProduct<fused>(rh, rh);
+    const DD s1 = twoSum(kHead, cHead);
+    const DD s2 = twoSum(s1.hi, kMiddle);
+    const DD s3 = twoSum(s2.hi, rh);
+    const DD s4 = twoSum(s3.hi, -0.5 * z.hi);
+    const double cubic =
+        (z.hi * rh) *
+        (1.0 / 3 + rh * (-0.25 + rh * (0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh * (1.0 / 9 + rh * (-0.1 + rh * (1.0 / 11 - rh / 12)))))))));
+    const double small = ((s1.lo + s2.lo) + (s3.lo + s4.lo)) +
+                         ((kSecond.lo + cTail) + (kRest + (r.lo - rh * r.lo - 0.5 * z.lo)));
+    err = std::fabs(cubic) * 0x1p-49 + (std::fabs(kHead) + std::fabs(cHead) + std::fabs(rh)) * 0x1p-92;
+    const DD v = twoSum(s4.hi, small + cubic);
+    return {v.hi, v.lo};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma")]] soft_detail::DoubleSum expInDoublesFused(double xh, double xl, int& scale, double& err) {
+    return expInDoubles<true>(xh, xl, scale, err);
+}
+[[gnu::target("fma")]] soft_detail::DoubleSum logInDoublesFused(int k, std::uint64_t m, double& err) {
+    return logInDoubles<true>(k, m, err);
+}
+#endif
 
 // ----- ln near 1 in fixed point ---------------------------------------------------------
 
@@ -846,6 +959,24 @@ DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err) {
     if (hasFusedMultiplyAdd) return sinOrCosInDoublesFused(hi, lo, cosine, err);
 #endif
     return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
+}
+DoubleSum expInDoublesFromHalves(double xh, double xl, int& scale, double& err) {
+    return ::expInDoubles<false>(xh, xl, scale, err);
+}
+DoubleSum expInDoubles(double xh, double xl, int& scale, double& err) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasFusedMultiplyAdd) return expInDoublesFused(xh, xl, scale, err);
+#endif
+    return ::expInDoubles<false>(xh, xl, scale, err);
+}
+DoubleSum logInDoublesFromHalves(int k, std::uint64_t significand, double& err) {
+    return ::logInDoubles<false>(k, significand, err);
+}
+DoubleSum logInDoubles(int k, std::uint64_t significand, double& err) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasFusedMultiplyAdd) return logInDoublesFused(k, significand, err);
+#endif
+    return ::logInDoubles<false>(k, significand, err);
 }
 }  // namespace soft_detail
 

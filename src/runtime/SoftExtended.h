@@ -523,6 +523,14 @@ struct DoubleSum {
 };
 DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err);
 DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err);
+// The same for exp of x = xh + xl (doubles, |xl| below a unit of xh, 2^-64 <= |x| <
+// 2^14), the value times 2^-scale, and for ln of 2^k m 2^-63 (m a normalized 64-bit
+// significand, not 1 itself). The x87 build keeps its own exp and ln, which are as quick
+// on processors with fused multiply-add and quicker on those without.
+DoubleSum expInDoubles(double xh, double xl, int& scale, double& err);
+DoubleSum expInDoublesFromHalves(double xh, double xl, int& scale, double& err);
+DoubleSum logInDoubles(int k, std::uint64_t significand, double& err);
+DoubleSum logInDoublesFromHalves(int k, std::uint64_t significand, double& err);
 }  // namespace soft_detail
 
 // The exact decimal expansion of v rounded to `decimals` places (ties to even), as

@@ -97,6 +97,21 @@ constexpr double inverseFactorialHigh[] = {0, 0, 0, 0, 1.0 / 24, 1.0 / 120, 1.0 
 
 }  // namespace
 
+namespace {
+// result 2^m, |m| < 16000 (a normal number).
+inline LD scaled(LD result, long m) {
+    if (m > -1000 && m < 1000) {
+        // 2^m as a double: built from its bits in an integer register, it is read back
+        // without the stall an 80-bit value assembled in memory costs.
+        const std::uint64_t scaleBits = static_cast<std::uint64_t>(1023 + m) << 52;
+        double scale;
+        std::memcpy(&scale, &scaleBits, 8);
+        return result * scale;
+    }
+    return result * fromBits(static_cast<std::uint16_t>(bias + m), std::uint64_t(1) << 63);
+}
+}  // namespace
+
 long double x87Exp(long double x) {
     if (!(std::fabs(x) <= 11000.0L)) return fromSoft(softExp(toSoft(x)));  // NaN, infinities, near the ends
     if (std::fabs(x) < 0x1p-70L) return 1.0L;
@@ -120,16 +135,7 @@ long double x87Exp(long double x) {
     // series' start (2^-79), the sums of the small parts (2^-79); r itself is good to 2^-130.
     LD result;
     if (!settle(s.hi, lo, 0x1p-75L, result)) return fromSoft(softExp(toSoft(x)));
-    const long m = k >> 7;  // |m| < 16000: the scale is a normal number
-    if (m > -1000 && m < 1000) {
-        // 2^m as a double: built from its bits in an integer register, it is read back
-        // without the stall an 80-bit value assembled in memory costs.
-        const std::uint64_t scaleBits = static_cast<std::uint64_t>(1023 + m) << 52;
-        double scale;
-        std::memcpy(&scale, &scaleBits, 8);
-        return result * scale;
-    }
-    return result * fromBits(static_cast<std::uint16_t>(bias + m), std::uint64_t(1) << 63);
+    return scaled(result, k >> 7);
 }
 
 namespace {

@@ -208,25 +208,43 @@ TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
     check({"ln", soft_detail::quickLog, soft_detail::carefulLog, softLog}, logRanges, std::size(logRanges));
 }
 
-// The first try of sin and cos, in double arithmetic, takes its exact products from fused
-// multiply-add where the processor has it and from halves elsewhere: both must give the
-// same value and bound, so that no result depends on the processor.
-TEST(SoftExtendedFastPath, SinAndCosInDoublesAreTheSameWithAndWithoutFusedMultiplyAdd) {
+// The first tries of sin, cos, exp and ln, in double arithmetic, take their exact products
+// from fused multiply-add where the processor has it and from halves elsewhere: both must
+// give the same value and bound, so that no result depends on the processor.
+TEST(SoftExtendedFastPath, FirstTriesInDoublesAreTheSameWithAndWithoutFusedMultiplyAdd) {
+    struct Outcome {
+        soft_detail::DoubleSum value;
+        double err;
+        int scale;
+        bool operator==(const Outcome& o) const {
+            return value.first == o.value.first && value.second == o.value.second && err == o.err && scale == o.scale;
+        }
+    };
     Arguments arguments(91);
     int failures = 0;
-    for (int i = 0; i < 200000 && failures < 5; ++i) {
-        const double hi = std::ldexp(0.5 + 0.5 * arguments.unit(), -40 + static_cast<int>(arguments.bits() % 43));
+    for (int i = 0; i < 100000 && failures < 5; ++i) {
+        // hi + lo with |lo| below a unit of hi, |hi| in [2^-40, 8) and, for exp, up to 2^13.
+        const int exponent = -40 + static_cast<int>(arguments.bits() % 53);
+        const double hi = std::ldexp(0.5 + 0.5 * arguments.unit(), exponent);
         const double lo = std::ldexp(arguments.unit() - 0.5, std::ilogb(hi) - 53);
-        if (!(hi + lo < 8.0)) continue;
-        for (const bool cosine : {false, true}) {
-            double err = 0, errFromHalves = 0;
-            const soft_detail::DoubleSum v = soft_detail::sinOrCosInDoubles(hi, lo, cosine, err);
-            const soft_detail::DoubleSum w = soft_detail::sinOrCosInDoublesFromHalves(hi, lo, cosine, errFromHalves);
-            if (v.first != w.first || v.second != w.second || err != errFromHalves) {
-                ++failures;
-                ADD_FAILURE() << (cosine ? "cos" : "sin") << " of " << hi << " + " << lo << ": " << v.first << " + "
-                              << v.second << " against " << w.first << " + " << w.second;
-            }
+        const std::uint64_t significand = arguments.bits() | S::integerBit;
+        const int k = static_cast<int>(arguments.bits() % 64) - 32;
+        Outcome fused[4] = {}, halves[4] = {};
+        for (int cosine = 0; cosine < 2 && hi + lo < 8.0; ++cosine) {
+            fused[cosine].value = soft_detail::sinOrCosInDoubles(hi, lo, cosine, fused[cosine].err);
+            halves[cosine].value = soft_detail::sinOrCosInDoublesFromHalves(hi, lo, cosine, halves[cosine].err);
+        }
+        fused[2].value = soft_detail::expInDoubles(hi, lo, fused[2].scale, fused[2].err);
+        halves[2].value = soft_detail::expInDoublesFromHalves(hi, lo, halves[2].scale, halves[2].err);
+        fused[3].value = soft_detail::logInDoubles(k, significand, fused[3].err);
+        halves[3].value = soft_detail::logInDoublesFromHalves(k, significand, halves[3].err);
+        const char* names[] = {"sin", "cos", "exp", "ln"};
+        for (int f = hi + lo < 8.0 ? 0 : 2; f < 4; ++f) {
+            if (fused[f] == halves[f]) continue;
+            ++failures;
+            ADD_FAILURE() << names[f] << " of " << hi << " + " << lo << " (ln: 2^" << k << " " << significand
+                          << "): " << fused[f].value.first << " + " << fused[f].value.second << " against "
+                          << halves[f].value.first << " + " << halves[f].value.second;
         }
     }
 }

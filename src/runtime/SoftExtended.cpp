@@ -401,6 +401,60 @@ bool roundDecided(double hi, double lo, double err, int scale, SoftExtended& out
 // |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-82.8 (|S| + |C| |t|).
 // The bound used, 2^-81 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
 // C = 1) it is relative to t, so small arguments are decided too.
+// The first try, in plain double arithmetic, shared with the x87 build (see SoftExtended.h).
+// With c = j/64 nearest to a = hi + lo and u = a - c (|u| <= 2^-7), A, B = sin c, cos c
+// for sin and cos c, -sin c for cos:
+//   v = A cos u + B sin u = A + B u + B (sin u - u) + A (cos u - 1).
+// A + B uh - A uh^2/2 is summed exactly (three exact products, two exact sums); the rest:
+//   sin u - u = -u^3/6 + ... + u^9/9! (dropped: below 2^-102 |u|), with u^3 from uh^2 uh
+//   and the first-order shares of uh^2's tail and of ul: good to 3.5 2^-53 of its size;
+//   cos u - 1 + uh^2/2, below 2^-32.6, good to 2^-84 (u^4 from uh^4: 2^-82.6);
+//   A's tail, B's tail times uh, B times ul, A's tail times -uh^2/2, the sums' tails.
+// B (sin u - u), the largest of these (2^-23.6 at most), brings 2^-51.2 of its size from
+// its evaluation, 2^-53 from the product and 2^-53 from its addition; everything else
+// (the cos part, the truncations, the table, the neglected products of two tails)
+// stays below 2^-81.5 (|A| + |u|). Hence err = 2^-49 |B (sin u - u)| + 2^-80 (|A| + |u|),
+// relative for small arguments (j = 0, A = 0 for sin) as for the others.
+template <bool fused>
+inline DD exactProduct(double a, double b) {
+    if constexpr (fused) {
+        const double p = a * b;
+        return {p, __builtin_fma(a, b, -p)};
+    } else {
+        return twoProd(a, b);
+    }
+}
+
+template <bool fused>
+[[gnu::always_inline]] inline soft_detail::DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err) {
+    const double jf = (hi * 64.0 + 0x1.8p52) - 0x1.8p52;  // the nearest integer; hi * 64 is exact
+    const TrigPair& e = softTrigTable[static_cast<int>(jf)];
+    const double ah = cosine ? e.cos.hi : e.sin.hi, al = cosine ? e.cos.lo : e.sin.lo;
+    const double bh = cosine ? -e.sin.hi : e.cos.hi, bl = cosine ? -e.sin.lo : e.cos.lo;
+    const DD u = twoSum(hi - jf * 0x1p-6, lo);  // the difference is exact (Sterbenz)
+    const DD p = exactProduct<fused>(bh, u.hi);
+    const DD z = exactProduct<fused>(u.hi, u.hi);
+    const DD q = exactProduct<fused>(ah, -0.5 * z.hi);
+    const DD s1 = twoSum(ah, p.hi);
+    const DD s2 = twoSum(s1.hi, q.hi);
+    const double zh = z.hi;
+    const double cosRest = (-0.5 * z.lo - u.hi * u.lo) + (zh * zh) * (1.0 / 24 + zh * (-1.0 / 720 + zh * (1.0 / 40320)));
+    const double sinRest = (zh * u.hi) * (-1.0 / 6 + zh * (1.0 / 120 + zh * (-1.0 / 5040 + zh * (1.0 / 362880)))) -
+                           (z.lo * u.hi * (1.0 / 6) + zh * u.lo * 0.5);
+    const double bSin = bh * sinRest;
+    const double small = ((s1.lo + s2.lo) + (p.lo + q.lo)) + ((al + bl * u.hi) + (bh * u.lo + al * (-0.5 * zh)));
+    err = std::fabs(bSin) * 0x1p-49 + (std::fabs(ah) + std::fabs(u.hi)) * 0x1p-80;
+    const DD v = twoSum(s2.hi, (small + ah * cosRest) + bSin);  // exact: the second within half a unit
+    return {v.hi, v.lo};
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("fma")]] soft_detail::DoubleSum sinOrCosInDoublesFused(double hi, double lo, bool cosine, double& err) {
+    return sinOrCosInDoubles<true>(hi, lo, cosine, err);
+}
+const bool hasFusedMultiplyAdd = __builtin_cpu_supports("fma");
+#endif
+
 constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 
 bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
@@ -411,6 +465,13 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     const double scale = powerOfTwo(e - 63);
     const double ah = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
     const double al = static_cast<double>(m & 0x7FF) * scale;
+    {
+        double err;
+        const soft_detail::DoubleSum first = soft_detail::sinOrCosInDoubles(ah, al, cosine, err);
+        const bool flip = !cosine && x.signBit();
+        if (roundDecided(flip ? -first.first : first.first, flip ? -first.second : first.second, err, 0, out))
+            return true;
+    }
     // j: 64 ah rounded to an integer, 0 ... 512 (64 ah and its fraction are exact).
     const double scaled = ah * 64.0;
     int j = static_cast<int>(scaled);
@@ -792,6 +853,15 @@ bool quickExp(SoftExtended v, SoftExtended& result) { return ::quickExp(v, resul
 bool quickLog(SoftExtended v, SoftExtended& result) { return ::quickLog(v, result); }
 SoftExtended carefulExp(SoftExtended v) { return ::carefulExp(v); }
 SoftExtended carefulLog(SoftExtended v) { return ::carefulLog(v); }
+DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err) {
+    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
+}
+DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasFusedMultiplyAdd) return sinOrCosInDoublesFused(hi, lo, cosine, err);
+#endif
+    return ::sinOrCosInDoubles<false>(hi, lo, cosine, err);
+}
 }  // namespace soft_detail
 
 // ----- decimal texts -------------------------------------------------------------------

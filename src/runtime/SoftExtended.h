@@ -511,6 +511,18 @@ bool quickExp(SoftExtended v, SoftExtended& result);
 bool quickLog(SoftExtended v, SoftExtended& result);
 SoftExtended carefulExp(SoftExtended v);
 SoftExtended carefulLog(SoftExtended v);
+
+// The first, quickest try of sin (cosine false) and cos in every build, in double
+// arithmetic, for a = hi + lo with 2^-40 <= a < 8, hi and lo doubles, |lo| below a unit
+// of hi: the value first + second (second at most half a unit of first), within err of
+// the function at a. The exact products it needs come from fused multiply-add where the
+// processor has it (chosen at run time on x86) and from halves elsewhere; the two ways
+// give the same bits.
+struct DoubleSum {
+    double first, second;
+};
+DoubleSum sinOrCosInDoubles(double hi, double lo, bool cosine, double& err);
+DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err);
 }  // namespace soft_detail
 
 // The exact decimal expansion of v rounded to `decimals` places (ties to even), as

@@ -253,6 +253,16 @@ LD sinOrCos(LD x) {
     bool negative = !cosine && x < 0;
     if (a < 8.0L) {
         if (a < 0x1p-40L) return cosine ? 1.0L : x;  // within a quarter unit of x or 1
+        {
+            // First in double arithmetic, which the processor runs on more units than the
+            // x87 (shared with the software functions); when that leaves the rounding
+            // open, in x87 arithmetic.
+            const double head = static_cast<double>(a);
+            const double tail = static_cast<double>(a - head);  // exact: 11 bits
+            double bound;
+            const soft_detail::DoubleSum v = soft_detail::sinOrCosInDoubles(head, tail, cosine, bound);
+            if (settle(v.first, v.second, bound, result)) return negative ? -result : result;
+        }
         const LD jf = nearestInteger(a * 64.0L);
         const LD t = a - jf * 0x1p-6L;  // exact
         hi = sinOrCosNear<cosine>(static_cast<int>(jf), t, 0, lo, err);

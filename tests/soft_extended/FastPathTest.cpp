@@ -210,6 +210,29 @@ TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
     check({"ln", soft_detail::quickLog, soft_detail::carefulLog, softLog}, logRanges, std::size(logRanges));
 }
 
+// The first try of sin and cos, in double arithmetic, takes its exact products from fused
+// multiply-add where the processor has it and from halves elsewhere: both must give the
+// same value and bound, so that no result depends on the processor.
+TEST(SoftExtendedFastPath, SinAndCosInDoublesAreTheSameWithAndWithoutFusedMultiplyAdd) {
+    Arguments arguments(91);
+    int failures = 0;
+    for (int i = 0; i < 200000 && failures < 5; ++i) {
+        const double hi = std::ldexp(0.5 + 0.5 * arguments.unit(), -40 + static_cast<int>(arguments.bits() % 43));
+        const double lo = std::ldexp(arguments.unit() - 0.5, std::ilogb(hi) - 53);
+        if (!(hi + lo < 8.0)) continue;
+        for (const bool cosine : {false, true}) {
+            double err = 0, errFromHalves = 0;
+            const soft_detail::DoubleSum v = soft_detail::sinOrCosInDoubles(hi, lo, cosine, err);
+            const soft_detail::DoubleSum w = soft_detail::sinOrCosInDoublesFromHalves(hi, lo, cosine, errFromHalves);
+            if (v.first != w.first || v.second != w.second || err != errFromHalves) {
+                ++failures;
+                ADD_FAILURE() << (cosine ? "cos" : "sin") << " of " << hi << " + " << lo << ": " << v.first << " + "
+                              << v.second << " against " << w.first << " + " << w.second;
+            }
+        }
+    }
+}
+
 // The rounding of hi + lo known within err: decided only when both ends of the interval
 // round alike, to the value given; ties and intervals holding a halfway point are open.
 TEST(SoftExtendedFastPath, DoubleDoubleRoundsOnlyWhenTheBoundDecides) {

@@ -303,6 +303,12 @@ SoftExtended carefulSinOrCos(SoftExtended x, bool cosine) {
 // below of a small term to a larger one (|b| <= |a| / 2, so no cancellation) take the
 // shorter forms here, within 5u^2 |a + b| of the sum.
 
+// a^2: the head's square exactly, twice the cross term rounded (within 6u^2 of a^2).
+inline DD square(DD a) {
+    DD p = twoProd(a.hi, a.hi);
+    p.lo += 2 * a.hi * a.lo;
+    return quickTwoSum(p.hi, p.lo);
+}
 // a + b for |b.hi| <= |a.hi| / 2.
 inline DD addSmaller(DD a, DD b) {
     DD s = quickTwoSum(a.hi, b.hi);
@@ -480,9 +486,7 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     // is below 2^53 of those (j = 0 when ah < 2^-7). It is 0 or larger than al, so the
     // sum is exact as a double-double.
     const DD t = quickTwoSum(ah - j * 0.015625, al);
-    DD z = twoProd(t.hi, t.hi);
-    z.lo += 2 * t.hi * t.lo;
-    z = quickTwoSum(z.hi, z.lo);
+    const DD z = square(t);
     const double zh = z.hi;
     const double p = 1.0 / 120 + zh * (-1.0 / 5040 + zh * (1.0 / 362880 - zh / 39916800));
     const DD sinT = addSmaller(t, (t * z) * addSmaller(-sixth, zh * p));
@@ -510,14 +514,16 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
 //   e^r - 1 = r + r^2 (1/2 + r (1/6 + r q)),  q = 1/24 + r/120 + ... + r^5/9!  (doubles).
 // |x| < 2^14, so |k| < 2^22 and |x 128/ln2 - k| <= 1/2 + 2^-29, hence |r| < 2^-8.5.
 // r: k times the first part of ln2/128 is exact, and so is x's head less it (both are
-// multiples of the head's last place, below 2^53 of them; k = 0 below 2^-9); with x's
-// tail, k times the other parts (the second as an exact product) and the rest of ln2/128
-// (below 2^-150 |k|), r is within 2^-100 of x - k ln 2/128, which makes e^r good to
-// 2^-100 relatively. The terms left out are below r^10/10! < 2^-106. q is good to 6u
-// relatively and its product with r to 7u: 2^-63.3 of r q's size 2^-13.06; times |r|^3 <
-// 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's rounding 2^-106,
-// the product T (e^r - 1) and the sum with T 2^-102: the result is within 2^-88.5 of
-// e^x relatively; the bound used is 2^-86 of its head.
+// multiples of the head's last place, below 2^53 of them; k = 0 below 2^-9), and less
+// the head of k times the second part (an exact product) too, as a double-double h.
+// The small parts (h's tail and the product's, below 2^-62; x's tail, below 2^-39; k
+// times the third part, below 2^-75) add in doubles with errors below 2^-91; the rest
+// of ln2/128 brings 2^-150 |k|: r is within 2^-90.9 of x - k ln 2/128, which makes e^r
+// good to 2^-90.9 relatively. The terms left out are below r^10/10! < 2^-106. q is good
+// to 6u relatively and its product with r to 7u: 2^-63.3 of r q's size 2^-13.06; times
+// |r|^3 < 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's
+// rounding 2^-106, the product T (e^r - 1) and the sum with T 2^-102: the result is
+// within 2^-88.2 of e^x relatively; the bound used is 2^-86 of its head.
 bool quickExp(SoftExtended x, SoftExtended& out) {
     const int e = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
@@ -527,12 +533,12 @@ bool quickExp(SoftExtended x, SoftExtended& out) {
     const double xl = static_cast<double>(m & 0x7FF) * scale;
     const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
     const int k = static_cast<int>(kf);
-    DD r = twoSum(xh - kf * softLn2By128[0], xl);
-    r = r - twoProd(kf, softLn2By128[1]);
-    r = r - DD{kf * softLn2By128[2], 0};
+    const DD p = twoProd(kf, softLn2By128[1]);
+    const DD h = twoSum(xh - kf * softLn2By128[0], -p.hi);
+    const DD r = twoSum(h.hi, (h.lo - p.lo) + (xl - kf * softLn2By128[2]));
     const double rh = r.hi;
     const double q = 1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh / 362880))));
-    const DD u = addSmaller(r, (r * r) * addSmaller(DD{0.5, 0}, r * addSmaller(sixth, rh * q)));
+    const DD u = addSmaller(r, square(r) * addSmaller(DD{0.5, 0}, r * addSmaller(sixth, rh * q)));
     const DD& t = softExpTable[k & 127];
     const DD v = addSmaller(t, t * u);
     return roundDecided(v.hi, v.lo, v.hi * 0x1p-86, k >> 7, out);
@@ -553,10 +559,10 @@ DD lnOnePlus(DD r, bool small) {
     const double rh = r.hi;
     if (small) {
         const double q = -0.25 + rh * (0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh / 9))));
-        return addSmaller(r, (r * r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, rh * q)));
+        return addSmaller(r, square(r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, rh * q)));
     }
     const double q = 0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh * (1.0 / 9 + rh * (-0.1 + rh / 11)))));
-    return addSmaller(r, (r * r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, r * addSmaller(DD{-0.25, 0}, rh * q))));
+    return addSmaller(r, square(r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, r * addSmaller(DD{-0.25, 0}, rh * q))));
 }
 
 // Within 2^-12 of 1, x = 1 + r with r exact as a double-double and ln x within 2^-88.4
@@ -570,8 +576,8 @@ DD lnOnePlus(DD r, bool small) {
 // add exactly) keep it whole. k times ln 2's head is exact (|k| < 2^15), k times the
 // second part an exact product, the third part's product and ln 2's rest add below
 // 2^-130; -ln c is within 2^-106 of its value relatively. The sums add 2^-103 of the
-// partial sums, which are at most 1 unless |k| > 0 and then below 2 |ln x|: with
-// ln(1 + r)'s 2^-96.5, ln x is within 2^-95.5 + 2^-100 |ln x|. Here |ln x| >= 2^-12.1,
+// partial sums, which are below 1.4 for |k| <= 1 and below 3 |ln x| beyond: with
+// ln(1 + r)'s 2^-96.5, ln x is within 2^-96.4 + 2^-101.4 |ln x|. Here |ln x| >= 2^-12.1;
 // the bound used, 2^-93 + 2^-97 of the head, is above it.
 bool quickLog(SoftExtended x, SoftExtended& out) {
     const int k = x.biasedExponent() - SoftExtended::bias;
@@ -597,11 +603,12 @@ bool quickLog(SoftExtended x, SoftExtended& out) {
     DD r = twoSum(p.hi - 1.0, p.lo);
     const DD s = twoSum(r.hi, yl * entry.c);
     r = quickTwoSum(s.hi, r.lo + s.lo);
-    DD v = entry.minusLog + lnOnePlus(r, false);
+    DD base = entry.minusLog;  // k ln 2 - ln c, formed beside the series
     if (k != 0) {
         const double kf = k;
-        v = (DD{kf * softLn2[0], 0} + twoProd(kf, softLn2[1])) + (v + DD{kf * softLn2[2], 0});
+        base = addSmaller(DD{kf * softLn2[0], 0}, twoProd(kf, softLn2[1])) + addSmaller(base, kf * softLn2[2]);
     }
+    const DD v = base + lnOnePlus(r, false);
     return roundDecided(v.hi, v.lo, 0x1p-93 + std::fabs(v.hi) * 0x1p-97, 0, out);
 }
 

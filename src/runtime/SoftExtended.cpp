@@ -299,7 +299,28 @@ SoftExtended carefulSinOrCos(SoftExtended x, bool cosine) {
 // Error bounds of the double-double steps (u = 2^-53, inputs with |lo| <= half a unit of
 // hi, every operation rounded on its own): a + b (both double-double) is within 3u^2
 // |a + b| of the sum, a * b within 8u^2 |a b|, a * b with b a double within 3u^2 |a b|;
-// in what follows each is taken as 2^-103 for a sum and 2^-102 for a product.
+// in what follows each is taken as 2^-103 for a sum and 2^-102 for a product. The sums
+// below of a small term to a larger one (|b| <= |a| / 2, so no cancellation) take the
+// shorter forms here, within 5u^2 |a + b| of the sum.
+
+// a^2: the head's square exactly, twice the cross term rounded (within 6u^2 of a^2).
+inline DD square(DD a) {
+    DD p = twoProd(a.hi, a.hi);
+    p.lo += 2 * a.hi * a.lo;
+    return quickTwoSum(p.hi, p.lo);
+}
+// a + b for |b.hi| <= |a.hi| / 2.
+inline DD addSmaller(DD a, DD b) {
+    DD s = quickTwoSum(a.hi, b.hi);
+    s.lo += a.lo + b.lo;
+    return quickTwoSum(s.hi, s.lo);
+}
+// a + b for |b| <= |a.hi| / 2.
+inline DD addSmaller(DD a, double b) {
+    DD s = quickTwoSum(a.hi, b);
+    s.lo += a.lo;
+    return quickTwoSum(s.hi, s.lo);
+}
 
 struct TrigPair {
     DD sin, cos;
@@ -369,22 +390,22 @@ bool roundDecided(double hi, double lo, double err, int scale, SoftExtended& out
 // and cosine of j/64 from the table,
 //   sin |x| = S cos t + C sin t,   cos |x| = C cos t - S sin t.
 //
-// sin t = t + t z (-1/6 + z (1/120 + r)), z = t^2, r = z (-1/5040 + z (1/9! - z/11!)):
+// sin t = t + t z (-1/6 + z p), z = t^2, p = 1/120 - z/5040 + z^2/9! - z^3/11! (doubles):
 //   the terms left out are below t^13/13! <= 2^-116 |t|. z is within 2^-102 of t^2
-//   relatively (the product's bound). r <= 2^-26.3 has the rounding errors of its
-//   doubles and constants, at most 6u relatively: 2^-76.7. The sum with 1/120 adds
-//   2^-103 of 2^-6.9; times z (2^-14): 2^-90.5 absolutely (the product's own error and
-//   z's are below 2^-120); with -1/6: 2^-90.4; times z: |z P| <= 2^-16.6, error
-//   2^-104.4 + 2^-102 2^-16.6; times t and plus t: U within 2^-102 |t| of sin t.
-// cos t = 1 + z (-1/2 + z (1/24 + w)), w = z (-1/720 + z (1/8! + z (-1/10! + z/12!))):
-//   the terms left out are below 2^-134. w <= 2^-23.5 is good to 7u relatively,
-//   2^-73.7; plus 1/24 and times z: 2^-87.6; plus -1/2 and times z (|z Q| <= 2^-15):
-//   2^-101.5 + 2^-102 2^-15; plus 1: V within 2^-101 of cos t.
+//   relatively (t's head squared exactly, twice the cross term rounded). z p <= 2^-20.9
+//   has the rounding errors of its doubles and constants, at most 6u relatively:
+//   2^-71.3. With -1/6 and times t z (|t z P| <= 2^-23.6 with t^3 within 2^-101 of
+//   its value): 2^-85.3 |t| (the products' own errors below 2^-120 |t|); plus t: U
+//   within 2^-85.2 |t| of sin t.
+// cos t = 1 + z (-1/2 + z w), w = 1/24 - z/720 + z^2/8! - z^3/10! (doubles): the terms
+//   left out are below 2^-112. z w <= 2^-18.6 is good to 6u relatively, 2^-69.0; plus
+//   -1/2 and times z (|z Q| <= 2^-15): 2^-83.0 + 2^-102 2^-15; plus 1: V within 2^-83
+//   of cos t.
 // S and C are within 2^-106 of the true values relatively. The products S V and C U are
-// then within 2^-102 of their size and the errors above, 2^-100 (|S| + |C| |t|)
+// then within 2^-102 of their size and the errors above, 2^-82.9 (|S| + |C| |t|)
 // together, their sum or difference within 2^-103 of the result, which is at most
-// |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-98.5 (|S| + |C| |t|).
-// The bound used, 2^-96 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
+// |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-82.8 (|S| + |C| |t|).
+// The bound used, 2^-81 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
 // C = 1) it is relative to t, so small arguments are decided too.
 // The first try, in plain double arithmetic, shared with the x87 build (see SoftExtended.h).
 // With c = j/64 nearest to a = hi + lo and u = a - c (|u| <= 2^-7), A, B = sin c, cos c
@@ -441,8 +462,6 @@ const bool hasFusedMultiplyAdd = __builtin_cpu_supports("fma");
 #endif
 
 constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
-constexpr DD inverse120 = {0x1.1111111111111p-7, 0x1.1111111111111p-63};
-constexpr DD inverse24 = {0x1.5555555555555p-5, 0x1.5555555555555p-59};
 
 bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     const int e = x.biasedExponent() - SoftExtended::bias;  // |x| = m 2^(e - 63)
@@ -467,12 +486,12 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     // is below 2^53 of those (j = 0 when ah < 2^-7). It is 0 or larger than al, so the
     // sum is exact as a double-double.
     const DD t = quickTwoSum(ah - j * 0.015625, al);
-    const DD z = t * t;
+    const DD z = square(t);
     const double zh = z.hi;
-    const double r = zh * (-1.0 / 5040 + zh * (1.0 / 362880 - zh / 39916800));
-    const DD sinT = t + t * (z * (-sixth + z * (inverse120 + DD{r, 0})));
-    const double w = zh * (-1.0 / 720 + zh * (1.0 / 40320 + zh * (-1.0 / 3628800 + zh / 479001600)));
-    const DD cosT = DD{1, 0} + z * (DD{-0.5, 0} + z * (inverse24 + DD{w, 0}));
+    const double p = 1.0 / 120 + zh * (-1.0 / 5040 + zh * (1.0 / 362880 - zh / 39916800));
+    const DD sinT = addSmaller(t, (t * z) * addSmaller(-sixth, zh * p));
+    const double w = 1.0 / 24 + zh * (-1.0 / 720 + zh * (1.0 / 40320 - zh / 3628800));
+    const DD cosT = addSmaller(DD{1, 0}, z * addSmaller(DD{-0.5, 0}, zh * w));
     const TrigPair& entry = softTrigTable[j];
     DD v;
     double size;
@@ -484,7 +503,7 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
         size = std::fabs(entry.sin.hi) + std::fabs(entry.cos.hi) * std::fabs(t.hi);
         if (x.signBit()) v = -v;
     }
-    return roundDecided(v.hi, v.lo, size * 0x1p-96, 0, out);
+    return roundDecided(v.hi, v.lo, size * 0x1p-81, 0, out);
 }
 
 
@@ -495,14 +514,16 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
 //   e^r - 1 = r + r^2 (1/2 + r (1/6 + r q)),  q = 1/24 + r/120 + ... + r^5/9!  (doubles).
 // |x| < 2^14, so |k| < 2^22 and |x 128/ln2 - k| <= 1/2 + 2^-29, hence |r| < 2^-8.5.
 // r: k times the first part of ln2/128 is exact, and so is x's head less it (both are
-// multiples of the head's last place, below 2^53 of them; k = 0 below 2^-9); with x's
-// tail, k times the other parts (the second as an exact product) and the rest of ln2/128
-// (below 2^-150 |k|), r is within 2^-100 of x - k ln 2/128, which makes e^r good to
-// 2^-100 relatively. The terms left out are below r^10/10! < 2^-106. q is good to 6u
-// relatively and its product with r to 7u: 2^-63.3 of r q's size 2^-13.06; times |r|^3 <
-// 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's rounding 2^-106,
-// the product T (e^r - 1) and the sum with T 2^-102: the result is within 2^-88.5 of
-// e^x relatively; the bound used is 2^-86 of its head.
+// multiples of the head's last place, below 2^53 of them; k = 0 below 2^-9), and less
+// the head of k times the second part (an exact product) too, as a double-double h.
+// The small parts (h's tail and the product's, below 2^-62; x's tail, below 2^-39; k
+// times the third part, below 2^-75) add in doubles with errors below 2^-91; the rest
+// of ln2/128 brings 2^-150 |k|: r is within 2^-90.9 of x - k ln 2/128, which makes e^r
+// good to 2^-90.9 relatively. The terms left out are below r^10/10! < 2^-106. q is good
+// to 6u relatively and its product with r to 7u: 2^-63.3 of r q's size 2^-13.06; times
+// |r|^3 < 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's
+// rounding 2^-106, the product T (e^r - 1) and the sum with T 2^-102: the result is
+// within 2^-88.2 of e^x relatively; the bound used is 2^-86 of its head.
 bool quickExp(SoftExtended x, SoftExtended& out) {
     const int e = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
@@ -518,14 +539,14 @@ bool quickExp(SoftExtended x, SoftExtended& out) {
     }
     const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
     const int k = static_cast<int>(kf);
-    DD r = twoSum(xh - kf * softLn2By128[0], xl);
-    r = r - twoProd(kf, softLn2By128[1]);
-    r = r - DD{kf * softLn2By128[2], 0};
+    const DD p = twoProd(kf, softLn2By128[1]);
+    const DD h = twoSum(xh - kf * softLn2By128[0], -p.hi);
+    const DD r = twoSum(h.hi, (h.lo - p.lo) + (xl - kf * softLn2By128[2]));
     const double rh = r.hi;
     const double q = 1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh / 362880))));
-    const DD u = r + (r * r) * (DD{0.5, 0} + r * (sixth + DD{rh * q, 0}));
+    const DD u = addSmaller(r, square(r) * addSmaller(DD{0.5, 0}, r * addSmaller(sixth, rh * q)));
     const DD& t = softExpTable[k & 127];
-    const DD v = t + t * u;
+    const DD v = addSmaller(t, t * u);
     return roundDecided(v.hi, v.lo, v.hi * 0x1p-86, k >> 7, out);
 }
 
@@ -544,10 +565,10 @@ DD lnOnePlus(DD r, bool small) {
     const double rh = r.hi;
     if (small) {
         const double q = -0.25 + rh * (0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh / 9))));
-        return r + (r * r) * (DD{-0.5, 0} + r * (third + DD{rh * q, 0}));
+        return addSmaller(r, square(r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, rh * q)));
     }
     const double q = 0.2 + rh * (-1.0 / 6 + rh * (1.0 / 7 + rh * (-0.125 + rh * (1.0 / 9 + rh * (-0.1 + rh / 11)))));
-    return r + (r * r) * (DD{-0.5, 0} + r * (third + r * (DD{-0.25, 0} + DD{rh * q, 0})));
+    return addSmaller(r, square(r) * addSmaller(DD{-0.5, 0}, r * addSmaller(third, r * addSmaller(DD{-0.25, 0}, rh * q))));
 }
 
 // Within 2^-12 of 1, x = 1 + r with r exact as a double-double and ln x within 2^-88.4
@@ -561,8 +582,8 @@ DD lnOnePlus(DD r, bool small) {
 // add exactly) keep it whole. k times ln 2's head is exact (|k| < 2^15), k times the
 // second part an exact product, the third part's product and ln 2's rest add below
 // 2^-130; -ln c is within 2^-106 of its value relatively. The sums add 2^-103 of the
-// partial sums, which are at most 1 unless |k| > 0 and then below 2 |ln x|: with
-// ln(1 + r)'s 2^-96.5, ln x is within 2^-95.5 + 2^-100 |ln x|. Here |ln x| >= 2^-12.1,
+// partial sums, which are below 1.4 for |k| <= 1 and below 3 |ln x| beyond: with
+// ln(1 + r)'s 2^-96.5, ln x is within 2^-96.4 + 2^-101.4 |ln x|. Here |ln x| >= 2^-12.1;
 // the bound used, 2^-93 + 2^-97 of the head, is above it.
 bool quickLog(SoftExtended x, SoftExtended& out) {
     const int k = x.biasedExponent() - SoftExtended::bias;
@@ -593,11 +614,12 @@ bool quickLog(SoftExtended x, SoftExtended& out) {
     DD r = twoSum(p.hi - 1.0, p.lo);
     const DD s = twoSum(r.hi, yl * entry.c);
     r = quickTwoSum(s.hi, r.lo + s.lo);
-    DD v = entry.minusLog + lnOnePlus(r, false);
+    DD base = entry.minusLog;  // k ln 2 - ln c, formed beside the series
     if (k != 0) {
         const double kf = k;
-        v = (DD{kf * softLn2[0], 0} + twoProd(kf, softLn2[1])) + (v + DD{kf * softLn2[2], 0});
+        base = addSmaller(DD{kf * softLn2[0], 0}, twoProd(kf, softLn2[1])) + addSmaller(base, kf * softLn2[2]);
     }
+    const DD v = base + lnOnePlus(r, false);
     return roundDecided(v.hi, v.lo, 0x1p-93 + std::fabs(v.hi) * 0x1p-97, 0, out);
 }
 

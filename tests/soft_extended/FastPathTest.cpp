@@ -108,7 +108,9 @@ TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
         {"2 pi x, x a double in [-1, 1]", 60000, 0.999, mapArgument},
         {"every significand, |v| in [2^-40, 8)", 60000, 0.999,
          [](Arguments& a) { return a.withExponent(-40 + static_cast<int>(a.bits() % 43), a.bits() & 1); }},
-        {"k pi + d, k = 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.5,
+        // Results near zero: the bound (about 2^-88 there) decides them for |d| above
+        // about 2^-23, a third of these.
+        {"k pi + d, k = 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.3,
          [](Arguments& a) { return a.near(a.bits() & 1 ? pi : twoPi, -62, -4); }},
         {"k pi and pi/2 + up to 1000 units", 10000, 0.0,
          [](Arguments& a) { return a.nudge(a.bits() % 3 == 0 ? pi : a.bits() % 2 ? twoPi : halfPi, 1000); }},
@@ -139,7 +141,7 @@ TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
         {"2 pi x, x a double in [-1, 1]", 60000, 0.999, mapArgument},
         {"every significand, |v| in [2^-40, 8)", 60000, 0.999,
          [](Arguments& a) { return a.withExponent(-40 + static_cast<int>(a.bits() % 43), a.bits() & 1); }},
-        {"(k + 1/2) pi + d, k = 0, 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.5,
+        {"(k + 1/2) pi + d, k = 0, 1, 2, |d| in [2^-62, 2^-4]", 30000, 0.3,
          [](Arguments& a) {
              const int k = static_cast<int>(a.bits() % 3);
              return a.near(k == 0 ? halfPi : k == 1 ? pi + halfPi : twoPi + halfPi, -62, -4);

@@ -463,7 +463,7 @@ const bool hasFusedMultiplyAdd = __builtin_cpu_supports("fma");
 
 constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 
-bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
+bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out, bool firstTry = true) {
     const int e = x.biasedExponent() - SoftExtended::bias;  // |x| = m 2^(e - 63)
     const std::uint64_t m = x.significand();
     if (e < -40 || e > 2 || !(m & SoftExtended::integerBit)) return false;
@@ -471,7 +471,7 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
     const double scale = powerOfTwo(e - 63);
     const double ah = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
     const double al = static_cast<double>(m & 0x7FF) * scale;
-    {
+    if (firstTry) {
         double err;
         const soft_detail::DoubleSum first = soft_detail::sinOrCosInDoubles(ah, al, cosine, err);
         const bool flip = !cosine && x.signBit();
@@ -524,14 +524,14 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out) {
 // |r|^3 < 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's
 // rounding 2^-106, the product T (e^r - 1) and the sum with T 2^-102: the result is
 // within 2^-88.2 of e^x relatively; the bound used is 2^-86 of its head.
-bool quickExp(SoftExtended x, SoftExtended& out) {
+bool quickExp(SoftExtended x, SoftExtended& out, bool firstTry = true) {
     const int e = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
     if (e < -64 || e > 13 || !(m & SoftExtended::integerBit)) return false;
     const double scale = x.signBit() ? -powerOfTwo(e - 63) : powerOfTwo(e - 63);
     const double xh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
     const double xl = static_cast<double>(m & 0x7FF) * scale;
-    {
+    if (firstTry) {
         double err;
         int power;
         const soft_detail::DoubleSum first = soft_detail::expInDoubles(xh, xl, power, err);
@@ -585,13 +585,13 @@ DD lnOnePlus(DD r, bool small) {
 // partial sums, which are below 1.4 for |k| <= 1 and below 3 |ln x| beyond: with
 // ln(1 + r)'s 2^-96.5, ln x is within 2^-96.4 + 2^-101.4 |ln x|. Here |ln x| >= 2^-12.1;
 // the bound used, 2^-93 + 2^-97 of the head, is above it.
-bool quickLog(SoftExtended x, SoftExtended& out) {
+bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
     const int k = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
     if (x.signBit() || x.biasedExponent() == 0 || x.biasedExponent() == SoftExtended::maxExponent ||
         !(m & SoftExtended::integerBit))
         return false;
-    if (m != SoftExtended::integerBit || k != 0) {  // ln 1 = +0 exactly, below
+    if (firstTry && (m != SoftExtended::integerBit || k != 0)) {  // ln 1 = +0 exactly, below
         double err;
         const soft_detail::DoubleSum first = soft_detail::logInDoubles(k, m, err);
         if (roundDecided(first.first, first.second, err, 0, out)) return true;
@@ -971,6 +971,10 @@ SoftExtended carefulSin(SoftExtended v) { return carefulSinOrCos(v, false); }
 SoftExtended carefulCos(SoftExtended v) { return carefulSinOrCos(v, true); }
 bool quickExp(SoftExtended v, SoftExtended& result) { return ::quickExp(v, result); }
 bool quickLog(SoftExtended v, SoftExtended& result) { return ::quickLog(v, result); }
+bool doubleDoubleSin(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, false, result, false); }
+bool doubleDoubleCos(SoftExtended v, SoftExtended& result) { return quickSinOrCos(v, true, result, false); }
+bool doubleDoubleExp(SoftExtended v, SoftExtended& result) { return ::quickExp(v, result, false); }
+bool doubleDoubleLog(SoftExtended v, SoftExtended& result) { return ::quickLog(v, result, false); }
 SoftExtended carefulExp(SoftExtended v) { return ::carefulExp(v); }
 SoftExtended carefulLog(SoftExtended v) { return ::carefulLog(v); }
 DoubleSum sinOrCosInDoublesFromHalves(double hi, double lo, bool cosine, double& err) {

@@ -511,6 +511,12 @@ bool quickExp(SoftExtended v, SoftExtended& result);
 bool quickLog(SoftExtended v, SoftExtended& result);
 SoftExtended carefulExp(SoftExtended v);
 SoftExtended carefulLog(SoftExtended v);
+// The double-double evaluations of the fast ones alone, without their first try in
+// doubles, which leaves them only the rare undecided arguments.
+bool doubleDoubleSin(SoftExtended v, SoftExtended& result);
+bool doubleDoubleCos(SoftExtended v, SoftExtended& result);
+bool doubleDoubleExp(SoftExtended v, SoftExtended& result);
+bool doubleDoubleLog(SoftExtended v, SoftExtended& result);
 
 // The first, quickest try of sin (cosine false) and cos in every build, in double
 // arithmetic, for a = hi + lo with 2^-40 <= a < 8, hi and lo doubles, |lo| below a unit

@@ -31,6 +31,7 @@ std::string show(S v) {
 struct Function {
     const char* name;
     bool (*quick)(S, S&);
+    bool (*doubleDouble)(S, S&);  // the fast path's second stage alone
     S (*careful)(S);
     S (*public_)(S);
 };
@@ -66,30 +67,35 @@ struct Range {
     std::function<S(Arguments&)> argument;
 };
 
-// Runs every range through the function: decided results must be the careful ones.
+// Runs every range through the function: decided results, of the whole fast path and of
+// its double-double stage alone, must be the careful ones.
 void check(const Function& f, const Range* ranges, std::size_t rangeCount) {
     Arguments arguments(0x5EED);
     for (std::size_t r = 0; r < rangeCount; ++r) {
         const Range& range = ranges[r];
-        int decided = 0, wrong = 0;
+        int decided[2] = {0, 0}, wrong = 0;
         for (int i = 0; i < range.count; ++i) {
             const S x = range.argument(arguments);
             const S want = f.careful(x);
-            S got;
-            if (f.quick(x, got)) {
-                ++decided;
+            for (int stage = 0; stage < 2; ++stage) {
+                S got;
+                if (!(stage == 0 ? f.quick : f.doubleDouble)(x, got)) continue;
+                ++decided[stage];
                 if (!sameBits(got, want) && ++wrong <= 5)
-                    ADD_FAILURE() << f.name << "(" << show(x) << ") over " << range.name << ": fast " << show(got)
-                                  << ", careful " << show(want);
+                    ADD_FAILURE() << f.name << "(" << show(x) << ") over " << range.name
+                                  << (stage == 0 ? ": fast " : ": double-double ") << show(got) << ", careful "
+                                  << show(want);
             }
             const S through = f.public_(x);
             if (!sameBits(through, want) && ++wrong <= 5)
                 ADD_FAILURE() << f.name << "(" << show(x) << ") over " << range.name << ": " << show(through)
                               << ", careful " << show(want);
         }
-        std::printf("  %s over %s: %d of %d decided by the fast path\n", f.name, range.name, decided, range.count);
+        std::printf("  %s over %s: %d of %d decided by the fast path, %d by its double-double stage\n", f.name,
+                    range.name, decided[0], range.count, decided[1]);
         EXPECT_EQ(wrong, 0) << f.name << " over " << range.name;
-        EXPECT_GE(decided, range.leastDecided * range.count) << f.name << " over " << range.name;
+        EXPECT_GE(decided[0], range.leastDecided * range.count) << f.name << " over " << range.name;
+        EXPECT_GE(decided[1], range.leastDecided * range.count) << f.name << " (double-double) over " << range.name;
     }
 }
 
@@ -135,7 +141,7 @@ TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
              return a.bits() & 1 ? a.nudge(S::fromBits(S::bias - 40, S::integerBit + 1000), 1000) : eight - a.withExponent(-20 - static_cast<int>(a.bits() % 40), false);
          }},
     };
-    check({"sin", soft_detail::quickSin, soft_detail::carefulSin, softSin}, sinRanges, std::size(sinRanges));
+    check({"sin", soft_detail::quickSin, soft_detail::doubleDoubleSin, soft_detail::carefulSin, softSin}, sinRanges, std::size(sinRanges));
 
     const Range cosRanges[] = {
         {"2 pi x, x a double in [-1, 1]", 60000, 0.999, mapArgument},
@@ -158,7 +164,7 @@ TEST(SoftExtendedFastPath, SinAndCosGiveTheCarefulBits) {
              return a.near(c, -70, -20);
          }},
     };
-    check({"cos", soft_detail::quickCos, soft_detail::carefulCos, softCos}, cosRanges, std::size(cosRanges));
+    check({"cos", soft_detail::quickCos, soft_detail::doubleDoubleCos, soft_detail::carefulCos, softCos}, cosRanges, std::size(cosRanges));
 }
 
 TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
@@ -180,7 +186,7 @@ TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
         {"the ends: 11350 ... 11360, -11360 ... -11340", 4000, 0.0,
          [](Arguments& a) { return a.bits() & 1 ? S(11350.0 + 10 * a.unit()) : S(-11340.0 - 20 * a.unit()); }},
     };
-    check({"exp", soft_detail::quickExp, soft_detail::carefulExp, softExp}, expRanges, std::size(expRanges));
+    check({"exp", soft_detail::quickExp, soft_detail::doubleDoubleExp, soft_detail::carefulExp, softExp}, expRanges, std::size(expRanges));
 
     // 1 + k units of the last place: 2^-63 above 1, 2^-64 below.
     const auto nearOne = [](std::int64_t k) {
@@ -207,7 +213,7 @@ TEST(SoftExtendedFastPath, ExpAndLnGiveTheCarefulBits) {
              return a.near(S::fromBits(static_cast<std::uint16_t>(S::bias + k), S::integerBit), k - 64, k - 20);
          }},
     };
-    check({"ln", soft_detail::quickLog, soft_detail::carefulLog, softLog}, logRanges, std::size(logRanges));
+    check({"ln", soft_detail::quickLog, soft_detail::doubleDoubleLog, soft_detail::carefulLog, softLog}, logRanges, std::size(logRanges));
 }
 
 // The first tries of sin, cos, exp and ln, in double arithmetic, take their exact products

@@ -629,8 +629,11 @@ bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
 // rest is evaluated in doubles, the result comes with a bound, and the x87 build shares
 // them (see SoftExtended.h).
 //
-// exp: x = xh + xl = k ln2/128 + r as in quickExp (r = rh + rl within 2^-100 of its
-// value, |r| < 2^-8.5), T = 2^((k & 127)/128) = Th + Tl from the table:
+// exp: x = xh + xl = k ln2/128 + r, |r| < 2^-8.5 (as in quickExp), T = 2^((k & 127)/128)
+// = Th + Tl from the table. r = rh + rl: xh less k times ln2/128's first part (an exact
+// product) is exact, xl joins it exactly, k times the second part is an exact product
+// taken off in double-double (2^-103 of r), k times the third part adds below 2^-120:
+// r is within 2^-100 of x - k ln2/128.
 //   T e^r = T + Th rh + Th rh^2/2 + T (r^3/6 + ... + r^8/8!) + (the products with Tl, rl).
 // Th + Th rh + Th rh^2/2 is summed exactly; the cubic part (below 2^-27.1 with T < 2)
 // brings 2^-51.2 of its size from its evaluation, 2^-53 from its product with Th and

@@ -20,8 +20,8 @@ void parts(const char* end, const std::function<void(mpfr_t)>& value, std::vecto
     value(v);
     std::printf("    {");
     for (std::size_t i = 0; i < bits.size(); ++i) {
+        mpfr_set_prec(part, bits[i]);  // each part at its own precision
         mpfr_set(part, v, MPFR_RNDN);
-        mpfr_prec_round(part, bits[i], MPFR_RNDN);
         mpfr_sub(v, v, part, MPFR_RNDN);
         std::printf("%s%LaL", i ? ", " : "", mpfr_get_ld(part, MPFR_RNDN));
     }

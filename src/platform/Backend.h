@@ -41,8 +41,10 @@ namespace platform {
 void start(std::unique_ptr<Backend> backend);
 // Stops the tone and releases the backend (safe to call when nothing was started).
 void stop();
-Backend& backend();
-VideoMemory& video();
+// These never throw; saying so spares every call in the browser edition the wrapper its
+// exception handling puts around calls that might.
+Backend& backend() noexcept;
+VideoMemory& video() noexcept;
 // Puts one key byte into the key queue (backends only).
 void pushKey(std::uint8_t byte);
 // Puts an extended key (0, scan code) into the key queue.

@@ -17,7 +17,7 @@ KeyPoll keyPoll;
 namespace {
 using platform::machine;
 
-VideoMemory& video() { return machine().video; }
+VideoMemory& video() noexcept { return machine().video; }
 
 void putCell(int row, int column, std::uint8_t ch, std::uint8_t attribute) {
     if (row < 1 || row > VideoMemory::textRows || column < 1 || column > VideoMemory::textColumns) return;

@@ -22,8 +22,8 @@ using platform::machine;
 
 constexpr int kWidth = VideoMemory::width, kHeight = VideoMemory::height;
 
-platform::GraphicsState& state() { return machine().graphics; }
-VideoMemory& video() { return machine().video; }
+platform::GraphicsState& state() noexcept { return machine().graphics; }
+VideoMemory& video() noexcept { return machine().video; }
 
 struct ClipRect {
     int left, top, right, bottom;  // absolute, inclusive
@@ -126,8 +126,9 @@ constexpr std::size_t writtenTextsKept = 512;
 
 std::uint64_t pixelDigest(long long left, long long top, long long right, long long bottom) {
     std::uint64_t h = 1469598103934665603ull;
+    const auto& pixels = video().pixels;
     for (long long y = top; y <= bottom; ++y)
-        for (long long x = left; x <= right; ++x) h = (h ^ video().pixels[y * kWidth + x]) * 1099511628211ull;
+        for (long long x = left; x <= right; ++x) h = (h ^ pixels[y * kWidth + x]) * 1099511628211ull;
     return h;
 }
 

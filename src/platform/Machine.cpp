@@ -18,7 +18,7 @@ void clearTextScreen(VideoMemory& v) {
 }
 }  // namespace
 
-Machine& machine() { return instance(); }
+Machine& machine() noexcept { return instance(); }
 
 void resetGraphicsState() { machine().graphics = GraphicsState{}; }
 
@@ -47,8 +47,8 @@ void stop() {
     crt::keyPoll = crt::KeyPoll{};
 }
 
-Backend& backend() { return *machine().backend; }
-VideoMemory& video() { return machine().video; }
+Backend& backend() noexcept { return *machine().backend; }
+VideoMemory& video() noexcept { return machine().video; }
 
 void pushKey(std::uint8_t byte) {
     machine().keys.push_back(byte);

@@ -36,7 +36,7 @@ struct Machine {
     std::deque<std::uint8_t> keys;
 };
 
-Machine& machine();
+Machine& machine() noexcept;  // never throws (see backend())
 void resetGraphicsState();
 
 }  // namespace platform

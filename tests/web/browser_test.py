@@ -285,9 +285,10 @@ def ending(session, checks):
 
 
 def responsiveness(session, checks):
-    # A long sweep keeps painting and answers q.
+    # A long sweep keeps painting and answers q (ten times the large sweep, so that it
+    # outlasts the checks however quick the page becomes).
     session.open()
-    session.type_script("sdct10000<Enter>n5000<Enter>m")
+    session.type_script("sdct100000<Enter>n50000<Enter>m")
     session.press(0, browser.character_key("y"))
     session.wait_idle()
     session.press(*browser.parse_script("<Enter>")[0][1:])

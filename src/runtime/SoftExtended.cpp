@@ -458,7 +458,13 @@ template <bool fused>
 [[gnu::target("fma")]] soft_detail::DoubleSum sinOrCosInDoublesFused(double hi, double lo, bool cosine, double& err) {
     return sinOrCosInDoubles<true>(hi, lo, cosine, err);
 }
-const bool hasFusedMultiplyAdd = __builtin_cpu_supports("fma");
+// Read once at start; a call before then (from another file's start-up) sees false and
+// takes the halves, which give the same bits.
+bool fusedMultiplyAddHere() {
+    __builtin_cpu_init();  // the feature bits, should this run before the library fills them
+    return __builtin_cpu_supports("fma");
+}
+const bool hasFusedMultiplyAdd = fusedMultiplyAddHere();
 #endif
 
 constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};

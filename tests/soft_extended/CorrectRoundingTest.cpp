@@ -16,6 +16,7 @@
 
 #include "runtime/Extended.h"
 #include "runtime/SoftExtended.h"
+#include "soft_extended/X87Bits.h"
 
 #if ORVANE_HAVE_MPFR
 #include <mpfr.h>
@@ -27,28 +28,10 @@ namespace {
 
 using Bits = SoftExtended;  // a bit pattern of the 80-bit format
 
-long double toLongDouble(Bits v) {
-    long double r = 0;
-    const std::uint64_t m = v.significand();
-    const std::uint16_t se = v.signExponent();
-    std::memcpy(&r, &m, 8);
-    std::memcpy(reinterpret_cast<char*>(&r) + 8, &se, 2);
-    return r;
-}
-Bits fromLongDouble(long double v) {
-    std::uint64_t m = 0;
-    std::uint16_t se = 0;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
-    return SoftExtended::fromBits(se, m);
-}
-bool sameBits(Bits a, Bits b) { return a.signExponent() == b.signExponent() && a.significand() == b.significand(); }
-std::string show(Bits v) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%04x:%016llx (%.21Lg)", v.signExponent(),
-                  static_cast<unsigned long long>(v.significand()), toLongDouble(v));
-    return text;
-}
+using x87_bits::sameBits;
+using x87_bits::show;
+const auto toLongDouble = x87_bits::toX87;
+const auto fromLongDouble = x87_bits::fromX87;
 
 enum class Kind { sin, cos, exp, log };
 const char* nameOf(Kind k) {

@@ -15,18 +15,14 @@
 #include <string>
 
 #include "runtime/SoftExtended.h"
+#include "soft_extended/X87Bits.h"
 
 namespace {
 
 using S = SoftExtended;
 
-bool sameBits(S a, S b) { return a.signExponent() == b.signExponent() && a.significand() == b.significand(); }
-std::string show(S v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04x:%016llx (%.17g)", v.signExponent(),
-                  static_cast<unsigned long long>(v.significand()), static_cast<double>(v));
-    return text;
-}
+using x87_bits::sameBits;
+using x87_bits::show;
 
 struct Function {
     const char* name;

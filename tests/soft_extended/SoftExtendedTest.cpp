@@ -12,35 +12,16 @@
 #include <vector>
 
 #include "runtime/SoftExtended.h"
+#include "soft_extended/X87Bits.h"
 
 #if LDBL_MANT_DIG == 64
 
 namespace {
 
-long double toX87(SoftExtended v) {
-    long double r = 0;
-    const std::uint64_t m = v.significand();
-    const std::uint16_t se = v.signExponent();
-    std::memcpy(&r, &m, 8);
-    std::memcpy(reinterpret_cast<char*>(&r) + 8, &se, 2);
-    return r;
-}
-SoftExtended fromX87(long double v) {
-    std::uint64_t m = 0;
-    std::uint16_t se = 0;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
-    return SoftExtended::fromBits(se, m);
-}
-std::string show(SoftExtended v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04x:%016llx (%Lg)", v.signExponent(),
-                  static_cast<unsigned long long>(v.significand()), toX87(v));
-    return text;
-}
-bool sameBits(SoftExtended a, SoftExtended b) {
-    return a.signExponent() == b.signExponent() && a.significand() == b.significand();
-}
+using x87_bits::fromX87;
+using x87_bits::sameBits;
+using x87_bits::show;
+using x87_bits::toX87;
 
 // Random values of the format in the encodings the x87 produces: a mixture of every
 // bit pattern, values near the ends of the range, subnormals, values of everyday

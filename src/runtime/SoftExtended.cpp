@@ -386,27 +386,6 @@ bool roundDecided(double hi, double lo, double err, int scale, SoftExtended& out
 
 // ----- sin and cos below 8 -------------------------------------------------------------
 //
-// |x| = j/64 + t, |t| <= 2^-7 (1 + 2^-40), t exact as a double-double: with S, C the sine
-// and cosine of j/64 from the table,
-//   sin |x| = S cos t + C sin t,   cos |x| = C cos t - S sin t.
-//
-// sin t = t + t z (-1/6 + z p), z = t^2, p = 1/120 - z/5040 + z^2/9! - z^3/11! (doubles):
-//   the terms left out are below t^13/13! <= 2^-116 |t|. z is within 2^-102 of t^2
-//   relatively (t's head squared exactly, twice the cross term rounded). z p <= 2^-20.9
-//   has the rounding errors of its doubles and constants, at most 6u relatively:
-//   2^-71.3. With -1/6 and times t z (|t z P| <= 2^-23.6 with t^3 within 2^-101 of
-//   its value): 2^-85.3 |t| (the products' own errors below 2^-120 |t|); plus t: U
-//   within 2^-85.2 |t| of sin t.
-// cos t = 1 + z (-1/2 + z w), w = 1/24 - z/720 + z^2/8! - z^3/10! (doubles): the terms
-//   left out are below 2^-112. z w <= 2^-18.6 is good to 6u relatively, 2^-69.0; plus
-//   -1/2 and times z (|z Q| <= 2^-15): 2^-83.0 + 2^-102 2^-15; plus 1: V within 2^-83
-//   of cos t.
-// S and C are within 2^-106 of the true values relatively. The products S V and C U are
-// then within 2^-102 of their size and the errors above, 2^-82.9 (|S| + |C| |t|)
-// together, their sum or difference within 2^-103 of the result, which is at most
-// |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-82.8 (|S| + |C| |t|).
-// The bound used, 2^-81 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
-// C = 1) it is relative to t, so small arguments are decided too.
 // The first try, in plain double arithmetic, shared with the x87 build (see SoftExtended.h).
 // With c = j/64 nearest to a = hi + lo and u = a - c (|u| <= 2^-7), A, B = sin c, cos c
 // for sin and cos c, -sin c for cos:
@@ -421,6 +400,12 @@ bool roundDecided(double hi, double lo, double err, int scale, SoftExtended& out
 // (the cos part, the truncations, the table, the neglected products of two tails)
 // stays below 2^-81.5 (|A| + |u|). Hence err = 2^-49 |B (sin u - u)| + 2^-80 (|A| + |u|),
 // relative for small arguments (j = 0, A = 0 for sin) as for the others.
+// A 64-bit significand m times scale as two doubles: the top 53 bits and the low 11,
+// both exact.
+inline DD significandInDoubles(std::uint64_t m, double scale) {
+    return {static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale, static_cast<double>(m & 0x7FF) * scale};
+}
+
 template <bool fused>
 inline DD exactProduct(double a, double b) {
     if constexpr (fused) {
@@ -467,16 +452,37 @@ bool fusedMultiplyAddHere() {
 const bool hasFusedMultiplyAdd = fusedMultiplyAddHere();
 #endif
 
+// The double-double evaluation behind it:
+//
+// |x| = j/64 + t, |t| <= 2^-7 (1 + 2^-40), t exact as a double-double: with S, C the sine
+// and cosine of j/64 from the table,
+//   sin |x| = S cos t + C sin t,   cos |x| = C cos t - S sin t.
+//
+// sin t = t + t z (-1/6 + z p), z = t^2, p = 1/120 - z/5040 + z^2/9! - z^3/11! (doubles):
+//   the terms left out are below t^13/13! <= 2^-116 |t|. z is within 2^-102 of t^2
+//   relatively (t's head squared exactly, twice the cross term rounded). z p <= 2^-20.9
+//   has the rounding errors of its doubles and constants, at most 6u relatively:
+//   2^-71.3. With -1/6 and times t z (|t z P| <= 2^-23.6 with t^3 within 2^-101 of
+//   its value): 2^-85.3 |t| (the products' own errors below 2^-120 |t|); plus t: U
+//   within 2^-85.2 |t| of sin t.
+// cos t = 1 + z (-1/2 + z w), w = 1/24 - z/720 + z^2/8! - z^3/10! (doubles): the terms
+//   left out are below 2^-112. z w <= 2^-18.6 is good to 6u relatively, 2^-69.0; plus
+//   -1/2 and times z (|z Q| <= 2^-15): 2^-83.0 + 2^-102 2^-15; plus 1: V within 2^-83
+//   of cos t.
+// S and C are within 2^-106 of the true values relatively. The products S V and C U are
+// then within 2^-102 of their size and the errors above, 2^-82.9 (|S| + |C| |t|)
+// together, their sum or difference within 2^-103 of the result, which is at most
+// |S| + |C| |t| (or |C| + |S| |t|): the result is within 2^-82.8 (|S| + |C| |t|).
+// The bound used, 2^-81 (|S.hi| + |C.hi| |t.hi|), is above that. For j = 0 (S = 0,
+// C = 1) it is relative to t, so small arguments are decided too.
 constexpr DD sixth = {0x1.5555555555555p-3, 0x1.5555555555555p-57};
 
 bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out, bool firstTry = true) {
     const int e = x.biasedExponent() - SoftExtended::bias;  // |x| = m 2^(e - 63)
     const std::uint64_t m = x.significand();
     if (e < -40 || e > 2 || !(m & SoftExtended::integerBit)) return false;
-    // |x| = ah + al: the top 53 bits and the low 11, both exact.
-    const double scale = powerOfTwo(e - 63);
-    const double ah = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
-    const double al = static_cast<double>(m & 0x7FF) * scale;
+    const DD a = significandInDoubles(m, powerOfTwo(e - 63));  // |x| = ah + al
+    const double ah = a.hi, al = a.lo;
     if (firstTry) {
         double err;
         const soft_detail::DoubleSum first = soft_detail::sinOrCosInDoubles(ah, al, cosine, err);
@@ -530,13 +536,21 @@ bool quickSinOrCos(SoftExtended x, bool cosine, SoftExtended& out, bool firstTry
 // |r|^3 < 2^-25.4 that is 2^-88.7. The double-double steps add below 2^-99, T's
 // rounding 2^-106, the product T (e^r - 1) and the sum with T 2^-102: the result is
 // within 2^-88.2 of e^x relatively; the bound used is 2^-86 of its head.
+// x = xh + xl less k ln2/128, within 2^-90.9 of it (above); both tiers take it.
+template <bool fused>
+inline DD expReduced(double xh, double xl, double kf) {
+    const DD p = exactProduct<fused>(kf, softLn2By128[1]);
+    const DD h = twoSum(xh - kf * softLn2By128[0], -p.hi);
+    return twoSum(h.hi, (h.lo - p.lo) + (xl - kf * softLn2By128[2]));
+}
+
 bool quickExp(SoftExtended x, SoftExtended& out, bool firstTry = true) {
     const int e = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
     if (e < -64 || e > 13 || !(m & SoftExtended::integerBit)) return false;
     const double scale = x.signBit() ? -powerOfTwo(e - 63) : powerOfTwo(e - 63);
-    const double xh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * scale;
-    const double xl = static_cast<double>(m & 0x7FF) * scale;
+    const DD xs = significandInDoubles(m, scale);
+    const double xh = xs.hi, xl = xs.lo;
     if (firstTry) {
         double err;
         int power;
@@ -545,9 +559,7 @@ bool quickExp(SoftExtended x, SoftExtended& out, bool firstTry = true) {
     }
     const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
     const int k = static_cast<int>(kf);
-    const DD p = twoProd(kf, softLn2By128[1]);
-    const DD h = twoSum(xh - kf * softLn2By128[0], -p.hi);
-    const DD r = twoSum(h.hi, (h.lo - p.lo) + (xl - kf * softLn2By128[2]));
+    const DD r = expReduced<false>(xh, xl, kf);
     const double rh = r.hi;
     const double q = 1.0 / 24 + rh * (1.0 / 120 + rh * (1.0 / 720 + rh * (1.0 / 5040 + rh * (1.0 / 40320 + rh / 362880))));
     const DD u = addSmaller(r, square(r) * addSmaller(DD{0.5, 0}, r * addSmaller(sixth, rh * q)));
@@ -591,6 +603,15 @@ DD lnOnePlus(DD r, bool small) {
 // partial sums, which are below 1.4 for |k| <= 1 and below 3 |ln x| beyond: with
 // ln(1 + r)'s 2^-96.5, ln x is within 2^-96.4 + 2^-101.4 |ln x|. Here |ln x| >= 2^-12.1;
 // the bound used, 2^-93 + 2^-97 of the head, is above it.
+// y c - 1 for y = yh + yl, exactly (above); both tiers take it.
+template <bool fused>
+inline DD logReduced(double yh, double yl, double c) {
+    const DD p = exactProduct<fused>(yh, c);
+    const DD r = twoSum(p.hi - 1.0, p.lo);
+    const DD s = twoSum(r.hi, yl * c);
+    return quickTwoSum(s.hi, r.lo + s.lo);
+}
+
 bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
     const int k = x.biasedExponent() - SoftExtended::bias;
     const std::uint64_t m = x.significand();
@@ -602,9 +623,8 @@ bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
         const soft_detail::DoubleSum first = soft_detail::logInDoubles(k, m, err);
         if (roundDecided(first.first, first.second, err, 0, out)) return true;
     }
-    // y = m 2^-63 = yh + yl, the top 53 bits and the low 11.
-    const double yh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * 0x1p-63;
-    const double yl = static_cast<double>(m & 0x7FF) * 0x1p-63;
+    const DD y = significandInDoubles(m, 0x1p-63);  // y = m 2^-63
+    const double yh = y.hi, yl = y.lo;
     if (k == 0 || k == -1) {
         // x - 1 = (yh 2^k - 1) + yl 2^k: the first difference is exact (Sterbenz).
         const double scale = k == 0 ? 1.0 : 0.5;
@@ -616,10 +636,7 @@ bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
         }
     }
     const LogPair& entry = softLogTable[(m >> 55) & 255];
-    const DD p = twoProd(yh, entry.c);
-    DD r = twoSum(p.hi - 1.0, p.lo);
-    const DD s = twoSum(r.hi, yl * entry.c);
-    r = quickTwoSum(s.hi, r.lo + s.lo);
+    const DD r = logReduced<false>(yh, yl, entry.c);
     DD base = entry.minusLog;  // k ln 2 - ln c, formed beside the series
     if (k != 0) {
         const double kf = k;
@@ -635,24 +652,19 @@ bool quickLog(SoftExtended x, SoftExtended& out, bool firstTry = true) {
 // rest is evaluated in doubles, the result comes with a bound, and the x87 build shares
 // them (see SoftExtended.h).
 //
-// exp: x = xh + xl = k ln2/128 + r, |r| < 2^-8.5 (as in quickExp), T = 2^((k & 127)/128)
-// = Th + Tl from the table. r = rh + rl: xh less k times ln2/128's first part (an exact
-// product) is exact, xl joins it exactly, k times the second part is an exact product
-// taken off in double-double (2^-103 of r), k times the third part adds below 2^-120:
-// r is within 2^-100 of x - k ln2/128.
+// exp: x = xh + xl = k ln2/128 + r, |r| < 2^-8.5, r within 2^-90.9 of its value
+// (expReduced), T = 2^((k & 127)/128) = Th + Tl from the table.
 //   T e^r = T + Th rh + Th rh^2/2 + T (r^3/6 + ... + r^8/8!) + (the products with Tl, rl).
 // Th + Th rh + Th rh^2/2 is summed exactly; the cubic part (below 2^-27.1 with T < 2)
 // brings 2^-51.2 of its size from its evaluation, 2^-53 from its product with Th and
-// 2^-53 from its addition; the rest (r^9/9!, T's and r's tails, the sums of the small
-// parts) stays below 2^-92 T. Hence err = 2^-49 |Th cubic| + 2^-90 Th, about 2^-77 of the
+// 2^-53 from its addition; the rest (r's error, r^9/9!, T's and r's tails, the sums of
+// the small parts) stays below 2^-90.3 T. Hence err = 2^-49 |Th cubic| + 2^-90 Th, about 2^-77 of the
 // result at most (e^r > 1/2). The result is e^x / 2^(k >> 7).
 template <bool fused>
 [[gnu::always_inline]] inline soft_detail::DoubleSum expInDoubles(double xh, double xl, int& scale, double& err) {
     const double kf = (xh * 0x1.71547652b82fep+7 + 0x1.8p52) - 0x1.8p52;  // x 128/ln 2 to an integer
     const int k = static_cast<int>(kf);
-    DD r = twoSum(xh - kf * softLn2By128[0], xl);  // the difference is exact (quickExp)
-    r = r - exactProduct<fused>(kf, softLn2By128[1]);
-    r = r - DD{kf * softLn2By128[2], 0};
+    const DD r = expReduced<fused>(xh, xl, kf);
     const DD& t = softExpTable[k & 127];
     const double rh = r.hi;
     const DD p = exactProduct<fused>(t.hi, rh);
@@ -673,7 +685,7 @@ template <bool fused>
 }
 
 // ln: x = 2^k y, y = yh + yl; within 2^-12 of 1, r = x - 1 exactly and ln x = ln(1 + r);
-// elsewhere r = y c - 1 exactly (quickLog) and ln x = k ln 2 - ln c + ln(1 + r),
+// elsewhere r = y c - 1 exactly (logReduced) and ln x = k ln 2 - ln c + ln(1 + r),
 // |r| < 2^-8.8. ln(1 + r) = rh - rh^2/2 + (rl - rh rl) + r^3/3 - ... - r^12/12 (dropped:
 // below 2^-109 |r|). k ln2's head (exact), -ln c's head, rh and -rh^2/2 (an exact product
 // halved) are summed exactly, and k times ln 2's second part (an exact product) too. The
@@ -684,8 +696,8 @@ template <bool fused>
 // the bound is relative to r.
 template <bool fused>
 [[gnu::always_inline]] inline soft_detail::DoubleSum logInDoubles(int k, std::uint64_t m, double& err) {
-    const double yh = static_cast<double>(m & ~std::uint64_t(0x7FF)) * 0x1p-63;
-    const double yl = static_cast<double>(m & 0x7FF) * 0x1p-63;
+    const DD y = significandInDoubles(m, 0x1p-63);
+    const double yh = y.hi, yl = y.lo;
     DD r;
     double kHead = 0, cHead = 0, kMiddle = 0, kRest = 0, cTail = 0;
     DD kSecond{0, 0};
@@ -697,10 +709,7 @@ template <bool fused>
     }
     if (!nearOne) {
         const LogPair& entry = softLogTable[(m >> 55) & 255];
-        const DD p = exactProduct<fused>(yh, entry.c);
-        r = twoSum(p.hi - 1.0, p.lo);
-        const DD s = twoSum(r.hi, yl * entry.c);
-        r = quickTwoSum(s.hi, r.lo + s.lo);
+        r = logReduced<fused>(yh, yl, entry.c);
         const double kf = k;
         kHead = kf * softLn2[0];
         kSecond = exactProduct<fused>(kf, softLn2[1]);

@@ -95,9 +95,6 @@ inline LD nearestInteger(LD v) {
 constexpr LD inverseFactorial[] = {1.0L, 1.0L, 1.0L / 2, 1.0L / 6};
 constexpr double inverseFactorialHigh[] = {0, 0, 0, 0, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040};
 
-}  // namespace
-
-namespace {
 // result 2^m, |m| < 16000 (a normal number).
 inline LD scaled(LD result, long m) {
     if (m > -1000 && m < 1000) {

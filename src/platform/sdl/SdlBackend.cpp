@@ -55,9 +55,6 @@ namespace {
 
 constexpr int sampleRateHz = 44100;
 constexpr std::int16_t toneAmplitude = 6000;  // of 32767: audible, not harsh
-constexpr std::uint64_t presentIntervalUs = 16000;  // shortest, while the program computes
-constexpr std::uint64_t presentShareDivisor = 10;   // presenting takes at most a tenth of the time
-constexpr std::uint64_t deviceIntervalUs = platform::PollPacing::deviceIntervalUs;
 constexpr std::uint32_t finishDelayMs = 1500;
 constexpr std::uint64_t titleNoteUs = 2000000;  // how long the title names a saved screen
 // Keys pressed this soon after an error report appears were meant for the program.
@@ -83,16 +80,9 @@ struct SdlState {
     VideoMemory lastVideo{};
     bool textureValid = false;
 
-    // Device polling: the clock is read once per poll countdown, the countdown
-    // adapted so that this happens about once a millisecond.
+    // Device polling and presents while the program computes (a slow present, as a
+    // software renderer on a remote display, comes less often).
     platform::PollPacing pacing;
-    std::uint64_t lastPollUs = 0;    // when the program last got control back from poll()
-    std::uint64_t lastDeviceUs = 0;  // when events were last pumped
-    std::uint64_t lastPresentUs = 0;
-    // Time between presents while the program computes: 16 ms, or longer where a
-    // present is slow (a software renderer on a remote display), so that showing
-    // the work never takes more than a tenth of it.
-    std::uint64_t computingPresentIntervalUs = presentIntervalUs;
 
     // A key-down that was already turned into a key (or used by the window) may be
     // followed by a text event for the same press (Alt+X gives "x"): that one is
@@ -211,7 +201,7 @@ void showTexture(SdlState& state) {
 
 void presentVideo(SdlState& state, const VideoMemory& video) {
     const std::uint64_t startUs = nowUs();
-    state.lastPresentUs = startUs;
+    state.pacing.lastPresentUs = startUs;
     if (!state.textureValid || !sameScreen(video, state.lastVideo)) {
         renderScreen(video, state.rgb);
         SDL_UpdateTexture(state.texture, nullptr, state.rgb.data(), VideoMemory::width * 4);
@@ -230,8 +220,7 @@ void presentVideo(SdlState& state, const VideoMemory& video) {
         openAudio(state);
         return;
     }
-    const std::uint64_t costUs = nowUs() - startUs;
-    state.computingPresentIntervalUs = std::max(presentIntervalUs, costUs * presentShareDivisor);
+    state.pacing.presented(nowUs() - startUs);
 }
 
 void toggleFullScreen(SdlState& state) {
@@ -473,7 +462,7 @@ bool pumpEvents(SdlState& state) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) pushed |= handleEvent(state, event);
     updateTitle(state);
-    state.lastDeviceUs = nowUs();
+    state.pacing.lastDeviceUs = nowUs();
     return pushed;
 }
 
@@ -493,7 +482,7 @@ bool waitEvents(SdlState& state, std::uint64_t untilUs, bool stopAtKey) {
         pushed |= pumpEvents(state);  // the text event that belongs to a key-down; the title
         if ((pushed && stopAtKey) || platform::stopSignal()) break;
     }
-    state.lastDeviceUs = state.lastPollUs = nowUs();
+    state.pacing.lastDeviceUs = state.pacing.lastPollUs = nowUs();
     return pushed;
 }
 
@@ -522,15 +511,7 @@ public:
     void present(const VideoMemory& video) override { presentVideo(state, video); }
 
     std::int64_t poll(const VideoMemory& video) override {
-        std::uint64_t now = nowUs();
-        state.pacing.adapt(now - state.lastPollUs);
-        if (now - state.lastDeviceUs >= deviceIntervalUs) {
-            pumpEvents(state);
-            if (now - state.lastPresentUs >= state.computingPresentIntervalUs) presentVideo(state, video);
-            now = nowUs();
-        }
-        state.lastPollUs = now;
-        return state.pacing.countdown;
+        return state.pacing.poll(nowUs, [&] { pumpEvents(state); }, [&] { presentVideo(state, video); });
     }
 
     void waitForInput(const VideoMemory& video) override {
@@ -697,7 +678,7 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
     state.rgb.resize(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height);
     SDL_StartTextInput();
 
-    state.lastPollUs = state.lastDeviceUs = nowUs();
+    state.pacing.lastPollUs = state.pacing.lastDeviceUs = nowUs();
     return backend;
 }
 

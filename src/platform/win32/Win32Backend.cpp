@@ -49,9 +49,6 @@ constexpr int sampleRateHz = 44100;
 constexpr std::int16_t toneAmplitude = 6000;  // of 32767: audible, not harsh
 constexpr int audioBufferSamples = 512;       // about 12 ms: a 100 ms beep starts and ends on time
 constexpr int audioBufferCount = 4;
-constexpr std::uint64_t presentIntervalUs = 16000;  // shortest, while the program computes
-constexpr std::uint64_t presentShareDivisor = 10;   // drawing takes at most a tenth of the time
-constexpr std::uint64_t deviceIntervalUs = platform::PollPacing::deviceIntervalUs;
 constexpr std::uint64_t finishDelayUs = 1500000;
 constexpr std::uint64_t titleNoteUs = 2000000;  // how long the title names a saved screen
 // Keys pressed this soon after an error report appears were meant for the program.
@@ -189,8 +186,6 @@ struct State {
     bool pictureValid = false;
 
     platform::PollPacing pacing;
-    std::uint64_t lastPollUs = 0, lastDeviceUs = 0, lastPresentUs = 0;
-    std::uint64_t computingPresentIntervalUs = presentIntervalUs;
 
     // Keys queued by the messages handled since the flag was last cleared; a key press
     // while an error report is held.
@@ -274,7 +269,7 @@ void redraw(State& state) {
 
 void presentVideo(State& state, const VideoMemory& video) {
     const std::uint64_t startUs = nowUs();
-    state.lastPresentUs = startUs;
+    state.pacing.lastPresentUs = startUs;
     if (!state.pictureValid || !sameScreen(video, state.lastVideo)) {
         renderScreen(video, state.rgb);  // 0x00RRGGBB: a 32-bit DIB's own layout
         state.lastVideo = video;
@@ -291,8 +286,7 @@ void presentVideo(State& state, const VideoMemory& video) {
         return;
     }
     redraw(state);
-    const std::uint64_t costUs = nowUs() - startUs;
-    state.computingPresentIntervalUs = std::max(presentIntervalUs, costUs * presentShareDivisor);
+    state.pacing.presented(nowUs() - startUs);
 }
 
 void toggleFullScreen(State& state) {
@@ -577,7 +571,7 @@ void pumpMessages(State& state) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) handleMessage(state, message, true);
     updateTitle(state);
-    state.lastDeviceUs = nowUs();
+    state.pacing.lastDeviceUs = nowUs();
     if (state.closeRequested) throw ProgramExit{0};
 }
 
@@ -595,7 +589,7 @@ void waitMessages(State& state, std::uint64_t untilUs, bool stopAtKey) {
         pumpMessages(state);
         if (state.pushed && stopAtKey) break;
     }
-    state.lastDeviceUs = state.lastPollUs = nowUs();
+    state.pacing.lastDeviceUs = state.pacing.lastPollUs = nowUs();
 }
 
 class Win32Backend final : public Backend {
@@ -612,15 +606,7 @@ public:
     void present(const VideoMemory& video) override { presentVideo(state, video); }
 
     std::int64_t poll(const VideoMemory& video) override {
-        std::uint64_t now = nowUs();
-        state.pacing.adapt(now - state.lastPollUs);
-        if (now - state.lastDeviceUs >= deviceIntervalUs) {
-            pumpMessages(state);
-            if (now - state.lastPresentUs >= state.computingPresentIntervalUs) presentVideo(state, video);
-            now = nowUs();
-        }
-        state.lastPollUs = now;
-        return state.pacing.countdown;
+        return state.pacing.poll(nowUs, [&] { pumpMessages(state); }, [&] { presentVideo(state, video); });
     }
 
     void waitForInput(const VideoMemory& video) override {
@@ -724,7 +710,7 @@ std::unique_ptr<Backend> makeBackend(std::string& error) {
         return nullptr;
     }
     state.rgb.assign(static_cast<std::size_t>(VideoMemory::width) * VideoMemory::height, 0);
-    state.lastPollUs = state.lastDeviceUs = nowUs();
+    state.pacing.lastPollUs = state.pacing.lastDeviceUs = nowUs();
     return backend;
 }
 

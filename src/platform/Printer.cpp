@@ -361,7 +361,6 @@ private:
     struct sigaction previous_ {};
 };
 
-std::string job;  // the bytes of the job being collected
 
 // Appends the whole job, or nothing: when a write fails part-way, a file is cut back to
 // its length before the job (a device or FIFO cannot take bytes back), and the error
@@ -534,15 +533,8 @@ bool readTimeLimits(std::string& error) {
     return true;
 }
 
-void beginJob() { job.clear(); }  // a descriptor from the ready test stays for this job
-
-void writeCommand(std::string_view bytes) { job.append(bytes); }
-
-void writeRasterByte(std::uint8_t byte) { job.push_back(static_cast<char>(byte)); }
-
-void endJob() {
-    std::string bytes;
-    bytes.swap(job);
+// A descriptor from the ready test stays for the job that follows it.
+void deliverJob(std::string bytes) {
     if (bytes.empty()) {
         forgetReadyDescriptor();
         return;

@@ -24,4 +24,7 @@ void writeCommand(std::string_view bytes);  // the command channel (the LPT1 dev
 void writeRasterByte(std::uint8_t byte);    // the raster channel (one byte per call)
 void endJob();
 
+// The edition's delivery of one whole job (empty when the print wrote nothing).
+void deliverJob(std::string bytes);
+
 }  // namespace printer

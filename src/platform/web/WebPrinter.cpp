@@ -13,24 +13,12 @@
 EM_JS(void, orvane_page_printed, (const char* name), { Module.orvanePage.printed(UTF8ToString(name)); });
 
 namespace printer {
-namespace {
-std::string job;  // the bytes of the job being collected
-}  // namespace
-
 // No print service runs beside the page: nothing to limit.
 bool readTimeLimits(std::string&) { return true; }
 
 bool ready() { return true; }
 
-void beginJob() { job.clear(); }
-
-void writeCommand(std::string_view bytes) { job.append(bytes); }
-
-void writeRasterByte(std::uint8_t byte) { job.push_back(static_cast<char>(byte)); }
-
-void endJob() {
-    std::string bytes;
-    bytes.swap(job);
+void deliverJob(std::string bytes) {
     if (bytes.empty()) return;
     for (int n = 1; n < 100000; ++n) {
         const std::string name = "orvane" + std::to_string(n) + ".pcl";

@@ -19,7 +19,6 @@
 namespace printer {
 namespace {
 
-std::string job;
 constexpr int deviceWriteFault = 160;
 
 std::string destination() {
@@ -85,15 +84,7 @@ bool ready() {
     return false;
 }
 
-void beginJob() { job.clear(); }
-
-void writeCommand(std::string_view bytes) { job.append(bytes); }
-
-void writeRasterByte(std::uint8_t byte) { job.push_back(static_cast<char>(byte)); }
-
-void endJob() {
-    std::string bytes;
-    bytes.swap(job);
+void deliverJob(std::string bytes) {
     if (bytes.empty()) return;
     const std::string path = destination();
     if (path.empty()) fatalIoError(deviceWriteFault, "printing without a printer");

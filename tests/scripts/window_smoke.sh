@@ -318,7 +318,17 @@ pid=$!
 wid=$(find_window)
 if [ -n "$wid" ]; then
     wait_for_picture "$wid" headless/menu.png || fail "main menu differs under the window manager"
-    xdotool windowactivate --sync "$wid" || fail "the window manager cannot activate the window"
+    # A window manager that has only just started may not take the request yet: ask
+    # again for a few seconds before calling it a failure.
+    activated=no
+    for _ in $(seq 15); do
+        if xdotool windowactivate --sync "$wid" 2>/dev/null; then
+            activated=yes
+            break
+        fi
+        sleep 0.3
+    done
+    [ $activated = yes ] || fail "the window manager cannot activate the window"
     xdotool key alt+Return
     full=no
     for _ in $(seq 50); do
